@@ -1,0 +1,29 @@
+#pragma once
+#include <cstdint>
+
+#include "sdk/commands/DelayTimer.h"
+#include "sdk/commands/DeviceTarget.h"
+
+inline constexpr std::size_t kCommandBlockSize = 12;
+
+// Carries one vendor command to a transport. Built on the stack by a command operation,
+// given a copy of the command object's target, and destroyed when the command returns.
+class CommandRequest {
+public:
+    CommandRequest() = default;
+    ~CommandRequest();
+    CommandRequest(const CommandRequest&) = delete;
+    CommandRequest& operator=(const CommandRequest&) = delete;
+
+    // Sends the 12-byte block with its data phase to the copied target.
+    // direction: 0 to the device, 1 from the device, 2 no data. timeoutSeconds applies to
+    // pass-through only. Returns the transport result: 0 success, negative SCSI status,
+    // positive OS error or transport code; 1 for the reserved kind, 255 for any other kind.
+    int Send(const std::uint8_t* block, std::uint8_t direction, std::uint8_t* buffer, std::uint32_t length,
+             std::uint32_t timeoutSeconds);
+
+    DeviceTarget target;                           // copied from the command object
+    platform::OsHandle hidMutex = kNullHandle;     // created by the HID exchange on first use
+    UDV_CTimer timer;                              // the HID exchange pauses on it
+    std::uint32_t hidReplyWaitMs = 5000;           // per report transfer over HID
+};
