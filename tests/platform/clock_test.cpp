@@ -1,1 +1,33 @@
 #include <gtest/gtest.h>
+
+#include <chrono>
+
+#include "platform/Clock.h"
+
+namespace {
+
+TEST(VirtualClock, PausesAdvanceTimeWithoutSleeping)
+{
+    platform::VirtualClock clock(1000);
+    const auto start = std::chrono::steady_clock::now();
+    clock.pause(0);
+    EXPECT_EQ(clock.nowMs(), 0u);
+    clock.pause(1500);
+    clock.pause(1500);
+    clock.advance(1000);
+    EXPECT_EQ(clock.nowMs(), 4000u);
+    EXPECT_EQ(clock.wallSeconds(), 1004);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(1));
+}
+
+TEST(RealClock, MovesForwardAndPausesAtLeastTheirLength)
+{
+    platform::RealClock clock;
+    const auto before = clock.nowMs();
+    clock.pause(0);
+    clock.pause(20);
+    EXPECT_GE(clock.nowMs() - before, 20u);
+    EXPECT_GT(clock.wallSeconds(), 1'700'000'000);
+}
+
+}  // namespace
