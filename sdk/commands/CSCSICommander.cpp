@@ -70,6 +70,12 @@ int CSCSICommander_Base::SetHidTarget(const char* path, std::uint32_t length, st
     return 0;
 }
 
+void CSCSICommander_Base::TakeHidPath(const char (&path)[kHidPathSize], std::uint8_t reportMode)
+{
+    std::memcpy(_target.hidPath, path, kHidPathSize);
+    _target.hidReportMode = reportMode;
+}
+
 int CSCSICommander_Base::CopyTargetInto(CommandRequest* request, std::uint32_t allowedKinds) const
 {
     if (request == nullptr)

@@ -24,6 +24,10 @@ public:
     // Copies `length` path bytes (at most the path field) and the report mode. 1 for no path.
     int SetHidTarget(const char* path, std::uint32_t length, std::uint8_t reportMode);
     std::uint8_t Kind() const { return _target.kind; }
+    // Changes only the kind (the SDK switches a device object to HID without a path yet).
+    void SetKind(std::uint8_t kind) { _target.kind = kind; }
+    // Takes the whole HID path field and report mode of a token record, keeping the kind.
+    void TakeHidPath(const char (&path)[kHidPathSize], std::uint8_t reportMode);
     const DeviceTarget& Target() const { return _target; }
     // Gives the request this object's target when its kind is allowed by the mask.
     // 0 copied, 1 kind not set or not allowed, 2 no request.

@@ -1,0 +1,20 @@
+#pragma once
+#include <cstdint>
+
+#include "sdk/UDV_CDevice.h"
+#include "sdk/commands/TokenTable.h"
+
+// Listing in HID mode: devices found on the USB tree, switched into HID mode and matched to
+// their drive letters. Fills the records and aims the device object at the last device
+// listed; returns how many were listed (0 when none or on failure).
+std::uint32_t ListDevicesHid(TokenRecord* records, UDV_CDevice& device, const std::uint32_t* vendorIds,
+                             const std::uint32_t* productIds, std::uint32_t n);
+
+// Whether every device switched into HID mode is fully back: HID path known, drive letters
+// visible for LUNs 0..3, INFO page answered. Refreshes the records and reports their count.
+bool isFinished_HIDmode(TokenRecord* records, UDV_CDevice& device, std::uint32_t& count);
+
+// The listing the SDK's mode calls for: the drive-letter walk for an administrator,
+// the HID-mode listing otherwise.
+std::uint32_t ListDevices(TokenRecord* records, UDV_CDevice& device, const std::uint32_t* vendorIds,
+                          const std::uint32_t* productIds, std::uint32_t n);
