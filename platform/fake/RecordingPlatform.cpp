@@ -142,6 +142,8 @@ PassThroughOutcome RecordingVolumes::passThrough(OsHandle handle, const PassThro
     } else {
         _unexpected.push_back("got " + hex(command.cdb) + " with nothing scripted");
     }
+    if (!keepDataPhases)
+        std::vector<std::uint8_t>().swap(_commands.back().dataOut);
 
     PassThroughOutcome outcome;
     if (open == _open.end()) {

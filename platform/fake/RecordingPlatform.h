@@ -58,6 +58,9 @@ public:
     void expect(std::vector<std::uint8_t> cdb, Reply reply) { expect(Expectation{std::move(cdb), std::move(reply), {}}); }
     // Answers commands that have no scripted expectation (benchmarks, permissive tests).
     void respondWith(std::function<Reply(const RecordedCommand&)> responder) { _responder = std::move(responder); }
+    // When false, recorded commands drop their data phase once it has been answered (long
+    // runs of writes that a responder has already applied).
+    bool keepDataPhases = true;
 
     const std::vector<RecordedCommand>& commands() const { return _commands; }
     const std::vector<std::string>& unexpected() const { return _unexpected; }
