@@ -1,0 +1,94 @@
+// FormatVolume of a 64 GiB LUN and of the largest LUN (0xFFFFFFFF sectors), written through
+// the recording fake into a sparse image, against mkfs.fat on a sparse file of the same
+// size with the same cluster size. One run each; the counters give mkfs.fat's time, the
+// ratio of the two and the disk space each left allocated.
+#include <benchmark/benchmark.h>
+
+#include <sys/stat.h>
+
+#include <chrono>
+#include <fstream>
+#include <string>
+
+#include "platform/Platform.h"
+#include "platform/fake/RecordingPlatform.h"
+#include "sdk/UDV_CDevice.h"
+#include "sdk/format/FormatVolume.h"
+#include "tests/support/FatTools.h"
+#include "tests/support/ImageDrive.h"
+#include "tests/support/SparseImage.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+using testsupport::ImageDrive;
+
+double secondsSince(Clock::time_point start) { return std::chrono::duration<double>(Clock::now() - start).count(); }
+
+std::uint64_t allocatedBytes(const std::filesystem::path& file)
+{
+    struct stat st {};
+    return stat(file.c_str(), &st) == 0 ? static_cast<std::uint64_t>(st.st_blocks) * 512 : 0;
+}
+
+void FormatVolumeAgainstMkfs(benchmark::State& state)
+{
+    const auto sectors = static_cast<std::uint64_t>(state.range(0));
+    const auto clusterSectors = std::to_string(state.range(1));
+    testsupport::TempDir dir;
+
+    double ours = 0;
+    std::uint64_t oursAllocated = 0;
+    std::size_t commands = 0;
+    for (auto _ : state) {
+        platform::fake::RecordingPlatform fake;
+        platform::ScopedPlatform scoped(fake);
+        testsupport::SparseImage image(dir / "lun.img", sectors);
+        ImageDrive drive;
+        drive.addLun(fake.fakeVolumes, 'E', image);
+        drive.pages[ImageDrive::kIdentity] = ImageDrive::Page{};
+        drive.pages[ImageDrive::kRd] = ImageDrive::rdPageWithUnit(8192);
+        drive.install(fake.fakeVolumes);
+        UDV_CDevice device;
+        device.SetTarget('E', kNullHandle);
+
+        const auto start = Clock::now();
+        const int result = FormatVolume(device, 0, static_cast<std::uint32_t>(sectors), 0, "SECURE");
+        ours = secondsSince(start);
+        state.SetIterationTime(ours);
+        if (result != 0)
+            state.SkipWithError("FormatVolume failed");
+        oursAllocated = image.allocatedBytes();
+        commands = fake.fakeVolumes.commands().size();
+    }
+
+    const auto mkfsImage = dir / "mkfs.img";
+    std::ofstream(mkfsImage).close();
+    std::filesystem::resize_file(mkfsImage, sectors * 512);
+    const auto start = Clock::now();
+    const testsupport::ToolRun mkfs = testsupport::RunOnImage("mkfs.fat -F 32 -S 512 -s " + clusterSectors, mkfsImage);
+    const double theirs = secondsSince(start);
+    if (mkfs.exitCode != 0)
+        state.SkipWithError(("mkfs.fat failed: " + mkfs.output).c_str());
+
+    state.counters["mkfs_ms"] = theirs * 1000;
+    state.counters["ratio"] = ours / theirs;
+    state.counters["ours_alloc_bytes"] = static_cast<double>(oursAllocated);
+    state.counters["mkfs_alloc_bytes"] = static_cast<double>(allocatedBytes(mkfsImage));
+    state.counters["commands"] = static_cast<double>(commands);
+}
+
+constexpr std::int64_t k64GiB = 134'217'728;  // sectors
+constexpr std::int64_t kLargest = 0xFFFFFFFF;
+
+BENCHMARK(FormatVolumeAgainstMkfs)
+    ->ArgNames({"sectors", "cluster"})
+    ->Args({k64GiB, 64})
+    ->Args({kLargest, 128})
+    ->Iterations(1)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();
