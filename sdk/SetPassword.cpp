@@ -9,6 +9,7 @@
 #include "sdk/SecurityStates.h"
 #include "sdk/VolumeAccess.h"
 #include "sdk/WaitUntilReady.h"
+#include "sdk/format/FormatVolume.h"
 #include "sdk/udv.h"
 
 namespace {
@@ -58,11 +59,8 @@ int eraseAndWrite(PasswordDevice& d, const SecretBuffer<32>& password, std::uint
     if (ReadLunCapacity(d.device, d.SecureUnit(), sectors) != 0)
         return UDV_ERR_DRIVE_INFO;
     SecretBuffer<2048> volumeLabel(label, label ? static_cast<std::uint32_t>(std::strlen(label)) : 0);
-    if (format == 1) {
-        // The formatter is not part of this build yet.
-        (void)sectors;
+    if (format == 1 && FormatVolume(d.device, 0, sectors, d.SecureUnit(), volumeLabel.bytes) != 0)
         return UDV_ERR_ERASE_PARTITION;
-    }
     d.device.SelectUnit(d.SecureUnit());
     SdkWait(4000);
     return UDV_OK;

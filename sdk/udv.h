@@ -137,8 +137,9 @@ UDV_API int UDV_DisablePassword(char drive, const char *password, uint32_t lengt
 UDV_API int UDV_GetPassword_Hint(char drive, char *buffer, uint32_t length);
 UDV_API int UDV_GetStatus(char drive, uint8_t *state, uint32_t *attempts, uint32_t *maximum);
 
-/* Partition resize and device reset. Not available in this build yet: both answer
- * UDV_ERR_DEVICE (34). */
+/* Partition resize (device modes 7 and 8; the device must have no password; both partitions
+ * are wiped and, with format 1, formatted with the labels) and device reset (erases the
+ * password; mode 1 also formats the secure partition with the label). Both take many seconds. */
 UDV_API int UDV_ResizePublicPartition(char drive, uint32_t publicSectors, const char *publicLabel,
                                       const char *secureLabel, uint32_t format);
 UDV_API int UDV_ResetPassword(char drive, const char *volumeLabel, uint32_t mode);

@@ -1,0 +1,190 @@
+// UDV_ResetPassword: the way back from a forgotten password or an exhausted counter. Wipes
+// the area behind the password and lets the controller erase the password; mode 1 also
+// leaves a freshly formatted secure partition.
+#include <cctype>
+#include <cstring>
+#include <optional>
+
+#include "sdk/DefaultPassword.h"
+#include "sdk/DeviceOpen.h"
+#include "sdk/LunCapacity.h"
+#include "sdk/LunRoles.h"
+#include "sdk/PasswordDevice.h"
+#include "sdk/ResizeSupport.h"
+#include "sdk/SdkFailure.h"
+#include "sdk/SdkState.h"
+#include "sdk/SecurityStates.h"
+#include "sdk/VolumeAccess.h"
+#include "sdk/commands/PageLayout.h"
+#include "sdk/format/FormatVolume.h"
+#include "sdk/udv.h"
+
+namespace {
+
+constexpr int kStatusAttempts = 6;
+constexpr std::uint32_t kStatusRetryMs = 2000;
+
+struct Resetter {
+    UDV_CDevice& device;
+    std::int32_t secureIndex;
+    std::int32_t targetIndex;
+    char targetLetter;
+    char secureLetter;
+    bool shared;
+    const char* label;
+
+    std::uint8_t targetUnit() const { return static_cast<std::uint8_t>(targetIndex); }
+
+    // Reads the state, retrying a failing status command; nothing when it never answers.
+    std::optional<std::uint8_t> settledState()
+    {
+        for (int attempt = 0; attempt < kStatusAttempts; ++attempt) {
+            if (attempt > 0)
+                SdkWait(kStatusRetryMs);
+            std::uint8_t state = 0, reply = 0;
+            if (device.ReadSecurityStatus(&state, &reply) == 0)
+                return state;
+        }
+        return std::nullopt;
+    }
+
+    int formatTarget()
+    {
+        std::uint32_t sectors = 0;
+        if (ReadLunCapacity(device, targetUnit(), sectors) != 0)
+            return UDV_ERR_DRIVE_INFO;
+        return FormatVolume(device, 0, sectors, targetUnit(), label) != 0 ? UDV_ERR_ERASE_PARTITION : 0;
+    }
+
+    // A logged-in device: format the open area before the password goes.
+    int wipeOpenArea()
+    {
+        HeldVolume volume(device);
+        int result = volume.Acquire(secureLetter ? secureLetter : targetLetter);
+        AimAt(device, volume);
+        Settle(device);
+        if (int formatted = formatTarget())
+            result = formatted;
+        volume.Release(500);
+        AimAt(device, targetLetter);
+        return result;
+    }
+
+    // Sets the default password and takes it away again, so the controller prepares a fresh
+    // secure area, then formats it.
+    int rebuildSecureArea()
+    {
+        HeldVolume volume(device);
+        const int result = [&]() -> int {
+            if (device.administrator) {
+                if (int acquired = volume.Acquire(secureLetter))
+                    return acquired;
+                AimAt(device, volume);
+            }
+            Settle(device);
+            if (device.WritePasswordAndHint(nullptr, 0, kDefaultPassword, kDefaultPasswordLength, nullptr, 0, false) != 0)
+                return UDV_ERR_SET_PASSWORD;
+            auto state = settledState();
+            if (!state || *state != kStateOpen)
+                return UDV_ERR_SET_PASSWORD;
+            Settle(device);
+            if (!shared) {
+                if (device.WritePasswordAndHint(kDefaultPassword, kDefaultPasswordLength, nullptr, 0, nullptr, 0,
+                                                false) != 0)
+                    return UDV_ERR_SET_PASSWORD;
+                state = settledState();
+                if (!state || !HasNoPassword(*state))
+                    return UDV_ERR_CHANGE_PASSWORD;
+                Settle(device);
+            }
+            Settle(device);
+            std::uint32_t sectors = 0;
+            if (ReadLunCapacity(device, targetUnit(), sectors) != 0)
+                return UDV_ERR_DRIVE_INFO;
+            if (device.administrator) {
+                volume.Release(500);
+                if (int acquired = volume.Acquire(secureLetter))
+                    return acquired;
+                AimAt(device, volume);
+            }
+            if (FormatVolume(device, 0, sectors, targetUnit(), label) != 0)
+                return UDV_ERR_ERASE_PARTITION;
+            device.SelectUnit(static_cast<std::uint8_t>(secureIndex));
+            SdkWait(4000);
+            return 0;
+        }();
+        volume.Release(500);
+        AimAt(device, targetLetter);
+        PollReady(device, 30, 500, result != 0);
+        if (result != 0 || !shared)
+            return result;
+
+        // A shared device keeps the default password until here.
+        if (device.WritePasswordAndHint(kDefaultPassword, kDefaultPasswordLength, nullptr, 0, nullptr, 0, false) != 0)
+            return UDV_ERR_SET_PASSWORD;
+        std::uint8_t state = 0, reply = 0;
+        if (device.ReadSecurityStatus(&state, &reply) != 0)
+            return UDV_ERR_DRIVE_INFO;
+        return HasNoPassword(state) ? 0 : UDV_ERR_SET_PASSWORD;
+    }
+};
+
+}  // namespace
+
+extern "C" int UDV_ResetPassword(char drive, const char* volumeLabel, uint32_t mode)
+{
+    return Guarded([&]() -> int {
+        if (!Sdk().initialised)
+            return UDV_ERR_NOT_INITIALISED;
+        if (!std::isalpha(static_cast<unsigned char>(drive)) || mode > 1)
+            return UDV_ERR_PARAMETER;
+
+        UDV_CDevice device;
+        std::uint8_t info[kPageSize] = {};
+        std::uint8_t identity[kPageSize] = {};
+        if (int opened = OpenDevice(drive, device, info, identity, true, nullptr, nullptr))
+            return opened;
+        const std::uint32_t type = info[page::kInfoDeviceType];
+        auto roles = GetLunRoles(type, false);
+        if (!roles)
+            return UDV_ERR_DEVICE;
+        AdjustSecureIndex(*roles, type, ControllerCodeOf(identity));
+        const std::int32_t target = roles->secure != -1 ? roles->secure : roles->pub;
+        if (target == -1)
+            return UDV_ERR_DEVICE;
+        char label[2048] = {};
+        if (volumeLabel)
+            std::strncpy(label, volumeLabel, sizeof label - 1);
+
+        const char secureLetter = roles->secure != -1 ? device.record.driveLetters[roles->secure] : 0;
+        Resetter resetter{device, roles->secure, target, device.record.driveLetters[target], secureLetter,
+                          type == 8, label};
+
+        std::uint8_t state = 0, reply = 0;
+        if (device.ReadSecurityStatus(&state, &reply) != 0)
+            return UDV_ERR_DRIVE_INFO;
+        if (HasNoPassword(state))
+            return UDV_ERR_NO_PASSWORD;
+        AimAt(device, resetter.targetLetter);
+        std::uint8_t writeProtected = 0;
+        if (device.ReadWriteProtect(&writeProtected, 0) != 0)
+            return UDV_ERR_DRIVE_INFO;
+        if (writeProtected)
+            return UDV_ERR_WRITE_PROTECTED;
+
+        RecordedResult result;
+        if (state == kStateOpen)
+            result.Record(resetter.wipeOpenArea());
+
+        if (device.PrepareSecurityChange(&state, &reply, false, 0) != 0)
+            return UDV_ERR_SET_PASSWORD;
+        if (!resetter.shared && !HasNoPassword(state))
+            return UDV_ERR_SET_PASSWORD;
+        if (reply == kResultHardware)
+            return UDV_ERR_HARDWARE;
+
+        if (mode == 1)
+            result.Record(resetter.rebuildSecureArea());
+        return MapVolumeResult(result.Value());
+    });
+}
