@@ -83,6 +83,7 @@ void Key(QPainter& p, const QRectF& box)
     Grid grid(p, box);
     p.translate(50, 50);
     p.rotate(-40);
+    p.scale(1.18, 1.18);
     p.translate(-50, -50);
     QPainterPath key;
     key.addEllipse(QPointF(28, 50), 20, 20);
