@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/fake/RecordingMutexes.h"
+#include "platform/fake/ScriptedHid.h"
 #include "platform/null/NullPlatform.h"
 
 namespace platform::fake {
@@ -115,7 +117,8 @@ private:
     std::map<char, std::pair<int, DiskSpace>> _space;
 };
 
-// The recording backend: scripted volumes and drives on a virtual clock.
+// The recording backend: scripted volumes, drives, HID collections and named mutexes on a
+// virtual clock.
 class RecordingPlatform : public NullPlatform {
 public:
     const char* name() const override { return "recording"; }
@@ -123,10 +126,14 @@ public:
     Drives& drives() override { return fakeDrives; }
     Volumes& volumes() override { return fakeVolumes; }
     Rights& rights() override { return fakeRights; }
+    Hid& hid() override { return fakeHid; }
+    NamedMutexes& mutexes() override { return fakeMutexes; }
 
     VirtualClock virtualClock;
     RecordingDrives fakeDrives;
     RecordingVolumes fakeVolumes;
+    ScriptedHid fakeHid{virtualClock};
+    RecordingMutexes fakeMutexes;
 
     class ScriptedRights : public Rights {
     public:
