@@ -10,7 +10,8 @@ enum class InterfaceClass { Disk, CdRom, Hid, UsbHostController };
 struct DeviceInterface {
     std::string path;              // device interface path
     std::string instanceId;        // the interface's device instance id
-    std::string parentInstanceId;  // the parent device's instance id ("USB\VID_xxxx&PID_xxxx\...")
+    std::string parentInstanceId;  // the parent device's instance id ("USB\VID_xxxx&PID_xxxx\...");
+                                   // empty when the parent cannot be had
 };
 
 // Present device interfaces of a class, in a stable order.

@@ -12,15 +12,19 @@ namespace platform {
 // information and descriptor requests. Requests and replies are the byte records of the hub
 // driver interface (descriptor request: 12-byte header followed by the reply; the byte
 // count returned includes the header), so the scan logic above can be tested byte by byte.
+// Every call is synchronous.
 class UsbHubs {
 public:
     virtual ~UsbHubs() = default;
-    // Opens a host controller or hub by name ("\\.\HCD0", "\\.\<hub name>"). kInvalidHandle
-    // with osError on failure.
+    // Opens a host controller by name ("\\.\HCD0") or interface path, or a hub by
+    // "\\.\<hub name>", for write access. kInvalidHandle with osError on failure.
     virtual OsHandle open(const std::string& name, int& osError) = 0;
+    // Closes a handle from open. kInvalidHandle is ignored.
     virtual void close(OsHandle handle) = 0;
     // Device-control request on a host controller or hub handle: the control code, the input
-    // bytes, room for the output. Returns 0 and the bytes returned, or an oserr code.
+    // record, room for the output record (the two may be the same bytes). Returns 0 with the
+    // bytes written to the output, or an oserr code. The root-hub-name code goes to host
+    // controllers, the node-information code (the same number) to hubs.
     virtual int control(OsHandle handle, std::uint32_t code, std::span<const std::uint8_t> input,
                         std::span<std::uint8_t> output, std::uint32_t& bytesReturned) = 0;
 };

@@ -8,6 +8,7 @@
 
 #include "platform/fake/RecordingMutexes.h"
 #include "platform/fake/ScriptedHid.h"
+#include "platform/fake/ScriptedUsbTree.h"
 #include "platform/null/NullPlatform.h"
 
 namespace platform::fake {
@@ -117,8 +118,8 @@ private:
     std::map<char, std::pair<int, DiskSpace>> _space;
 };
 
-// The recording backend: scripted volumes, drives, HID collections and named mutexes on a
-// virtual clock.
+// The recording backend: scripted volumes, drives, HID collections, USB tree, interface
+// lists and named mutexes on a virtual clock.
 class RecordingPlatform : public NullPlatform {
 public:
     const char* name() const override { return "recording"; }
@@ -128,12 +129,16 @@ public:
     Rights& rights() override { return fakeRights; }
     Hid& hid() override { return fakeHid; }
     NamedMutexes& mutexes() override { return fakeMutexes; }
+    UsbHubs& usbHubs() override { return fakeUsb; }
+    DeviceInterfaces& deviceInterfaces() override { return fakeInterfaces; }
 
     VirtualClock virtualClock;
     RecordingDrives fakeDrives;
     RecordingVolumes fakeVolumes;
     ScriptedHid fakeHid{virtualClock};
     RecordingMutexes fakeMutexes;
+    ScriptedUsbTree fakeUsb;
+    ScriptedInterfaces fakeInterfaces;
 
     class ScriptedRights : public Rights {
     public:

@@ -3,15 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
-namespace {
-
-void putLe32(std::uint8_t* at, std::uint32_t value)
-{
-    for (int i = 0; i < 4; ++i)
-        at[i] = static_cast<std::uint8_t>(value >> (8 * i));
-}
-
-}  // namespace
+#include "sdk/commands/ByteOrder.h"
 
 std::uint32_t HidReportCount(std::uint32_t length, std::uint32_t reportSize)
 {
@@ -28,8 +20,8 @@ bool BuildHidCommandReport(std::uint8_t mode, const std::uint8_t* block, std::ui
         return false;
     std::fill(report.begin(), report.end(), std::uint8_t{0});
     std::uint8_t* r = report.data();
-    putLe32(r + 3, length);
-    putLe32(r + 7, reportCount);
+    bytes::putLe32(r + 3, length);
+    bytes::putLe32(r + 7, reportCount);
     r[15] = fromDevice ? 1 : 0;
     if (mode == kHidModeTorm) {
         r[1] = block[0];
