@@ -70,16 +70,23 @@ OsHandle RecordingVolumes::open(char letter, std::uint32_t accessMask, std::uint
     return handle;
 }
 
-OsHandle RecordingVolumes::openPath(const std::string&, std::uint32_t, std::uint32_t, int& osError)
+OsHandle RecordingVolumes::openPath(const std::string& path, std::uint32_t, std::uint32_t, int& osError)
 {
-    osError = oserr::kFileNotFound;
-    return kInvalidHandle;
+    if (!_pathNumbers.count(path)) {
+        osError = oserr::kFileNotFound;
+        return kInvalidHandle;
+    }
+    OsHandle handle = _nextHandle++;
+    _openPaths[handle] = path;
+    osError = 0;
+    return handle;
 }
 
 void RecordingVolumes::close(OsHandle handle)
 {
     ++_closes;
     _open.erase(handle);
+    _openPaths.erase(handle);
 }
 
 int RecordingVolumes::next(std::deque<int>& results)
@@ -169,7 +176,21 @@ PassThroughOutcome RecordingVolumes::passThrough(OsHandle handle, const PassThro
     return outcome;
 }
 
-int RecordingVolumes::deviceNumber(OsHandle, StorageDeviceNumber&) { return oserr::kInvalidFunction; }
+int RecordingVolumes::deviceNumber(OsHandle handle, StorageDeviceNumber& out)
+{
+    if (auto path = _openPaths.find(handle); path != _openPaths.end()) {
+        out = _pathNumbers.at(path->second);
+        return 0;
+    }
+    auto letter = _open.find(handle);
+    if (letter == _open.end())
+        return oserr::kInvalidHandle;
+    auto number = _letterNumbers.find(letter->second);
+    if (number == _letterNumbers.end())
+        return oserr::kInvalidFunction;
+    out = number->second;
+    return 0;
+}
 
 std::uint32_t RecordingDrives::logicalDrives()
 {

@@ -52,6 +52,9 @@ struct Expectation {
 class RecordingVolumes : public Volumes {
 public:
     void addVolume(char letter);
+    // Storage device numbers of a volume and of a storage interface path (which then opens).
+    void setDeviceNumber(char letter, StorageDeviceNumber number) { _letterNumbers[letter] = number; }
+    void addInterfacePath(const std::string& path, StorageDeviceNumber number) { _pathNumbers[path] = number; }
     // The next `count` opens of the letter fail with osError.
     void failOpens(char letter, int count, int osError = oserrFileNotFound());
     // Results of the next lock / unlock / dismount calls (0 = success); default success.
@@ -69,7 +72,7 @@ public:
     const std::vector<std::string>& unexpected() const { return _unexpected; }
     std::size_t pendingExpectations() const { return _script.size(); }
     int opensAttempted() const { return _opensAttempted; }
-    int openHandles() const { return static_cast<int>(_open.size()); }
+    int openHandles() const { return static_cast<int>(_open.size() + _openPaths.size()); }
     int closes() const { return _closes; }
     std::vector<std::uint32_t> openAccessMasks;
     std::vector<std::uint32_t> openFlags;
@@ -93,6 +96,9 @@ private:
     std::map<char, bool> _letters;
     std::map<char, std::pair<int, int>> _openFailures;  // letter -> (count, error)
     std::map<OsHandle, char> _open;
+    std::map<OsHandle, std::string> _openPaths;
+    std::map<char, StorageDeviceNumber> _letterNumbers;
+    std::map<std::string, StorageDeviceNumber> _pathNumbers;
     OsHandle _nextHandle = 0x100;
     int _opensAttempted = 0;
     int _closes = 0;

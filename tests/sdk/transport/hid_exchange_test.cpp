@@ -10,46 +10,22 @@
 #include "sdk/commands/CommandRequest.h"
 #include "sdk/transport/HidExchange.h"
 #include "sdk/transport/HidReports.h"
+#include "tests/support/HidScript.h"
 
 namespace {
 
 using platform::fake::HidInput;
 using platform::fake::HidWriteOutcome;
 namespace oserr = platform::oserr;
+using hidscript::commandReport;
+using hidscript::dataReports;
+using hidscript::statusReport;
 
 const std::string kPath = "\\\\?\\hid#vid_1b1c&pid_e0a1#7&2c3d&0&0000#{4d1e55b2-f16f-11cf-88cb-001111000030}";
 const std::string kMutexName = "hid#vid_1b1c&pid_e0a1#7&2c3d&0&0000#{4d1e55b2-f16f-11cf-88cb-001111000030}";
 constexpr std::uint8_t kInfoBlock[12] = {0x06, 0x05, 'I', 'N', 'F', 'O', 0, 0, 0, 0, 0, 0};
 constexpr std::uint8_t kWriteBlock[12] = {0x2A, 0, 0, 0, 0x10, 0, 0, 0, 1, 0, 0x53, 1};
 constexpr std::uint8_t kNoDataBlock[12] = {0x06, 0x0B, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0};
-
-std::vector<std::uint8_t> commandReport(std::uint8_t mode, const std::uint8_t* block, std::uint32_t length,
-                                        std::uint32_t reports, bool fromDevice)
-{
-    std::vector<std::uint8_t> r(65);
-    BuildHidCommandReport(mode, block, length, reports, fromDevice, r);
-    return r;
-}
-
-// The input reports that carry `data`, 64 payload bytes each.
-std::vector<HidInput> dataReports(const std::vector<std::uint8_t>& data)
-{
-    std::vector<HidInput> out;
-    for (std::size_t at = 0; at < data.size(); at += 64) {
-        std::vector<std::uint8_t> r(65, 0);
-        std::copy(data.begin() + at, data.begin() + std::min(data.size(), at + 64), r.begin() + 1);
-        out.push_back({r, 0});
-    }
-    return out;
-}
-
-HidInput statusReport(std::uint8_t status, std::size_t size = 65)
-{
-    std::vector<std::uint8_t> r(size, 0);
-    if (size > 7)
-        r[7] = status;
-    return {r, 0};
-}
 
 std::vector<std::uint8_t> pattern(std::size_t n)
 {
