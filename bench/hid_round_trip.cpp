@@ -1,0 +1,113 @@
+// Cost of a vendor command carried in HID reports, beside the same command through
+// pass-through, on backends whose device answers at once: what the report building, the
+// per-device mutex and the report-by-report transfers add.
+#include <benchmark/benchmark.h>
+
+#include <cstring>
+#include <vector>
+
+#include "platform/null/NullPlatform.h"
+#include "sdk/commands/CSCSICommander.h"
+
+namespace {
+
+// A collection with 65-byte reports that accepts every report and answers every read with
+// zeroed reports, so each status byte says success.
+class InstantHid final : public platform::NullHid {
+public:
+    platform::OsHandle open(const std::string&, int& osError) override
+    {
+        osError = 0;
+        return 9;
+    }
+    bool caps(platform::OsHandle, platform::HidCaps& out) override
+    {
+        out = {65, 65};
+        return true;
+    }
+    bool setNumInputBuffers(platform::OsHandle, std::uint32_t) override { return true; }
+    platform::HidTransfer write(platform::OsHandle, std::span<const std::uint8_t> report, std::uint32_t) override
+    {
+        return {0, false, static_cast<std::uint32_t>(report.size())};
+    }
+    platform::HidTransfer read(platform::OsHandle, std::span<std::uint8_t> buffer, std::uint32_t) override
+    {
+        std::memset(buffer.data(), 0, buffer.size());
+        return {0, false, static_cast<std::uint32_t>(buffer.size())};
+    }
+};
+
+class InstantVolumes final : public platform::NullVolumes {
+public:
+    platform::OsHandle open(char, std::uint32_t, std::uint32_t, std::uint32_t, int& osError) override
+    {
+        osError = 0;
+        return 7;
+    }
+    platform::PassThroughOutcome passThrough(platform::OsHandle, const platform::PassThroughRequest& request) override
+    {
+        platform::PassThroughOutcome out;
+        out.bytesTransferred = static_cast<std::uint32_t>(request.data.size());
+        return out;
+    }
+};
+
+class InstantPlatform final : public platform::NullPlatform {
+public:
+    platform::Hid& hid() override { return _hid; }
+    platform::Volumes& volumes() override { return _volumes; }
+
+private:
+    InstantHid _hid;
+    InstantVolumes _volumes;
+};
+
+CSCSICommander hidDevice()
+{
+    static char path[kHidPathSize] = "\\\\?\\hid#vid_1b1c&pid_ea01#8&1&0&0000#{4d1e55b2-f16f-11cf-88cb-001111000030}";
+    CSCSICommander device;
+    device.SetHidTarget(path, kHidPathSize, 1);
+    return device;
+}
+
+void BM_HidInfoPageRead(benchmark::State& state)
+{
+    InstantPlatform backend;
+    platform::ScopedPlatform scoped(backend);
+    CSCSICommander device = hidDevice();
+    std::uint8_t page[528];
+    for (auto _ : state)
+        benchmark::DoNotOptimize(device.ReadInfoPage(blocks::kSelectorInfo, page));
+}
+BENCHMARK(BM_HidInfoPageRead);
+
+// 64 sectors (32 KiB) in one write command.
+void writeSectors(benchmark::State& state, CSCSICommander& device)
+{
+    std::vector<std::uint8_t> data(64 * 512, 0x5A);
+    for (auto _ : state)
+        benchmark::DoNotOptimize(device.WriteSectors(0, 64, data.data(), 0, 1));
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * 64 * 512);
+}
+
+void BM_HidSectorWrite32K(benchmark::State& state)
+{
+    InstantPlatform backend;
+    platform::ScopedPlatform scoped(backend);
+    CSCSICommander device = hidDevice();
+    writeSectors(state, device);
+}
+BENCHMARK(BM_HidSectorWrite32K);
+
+void BM_PassThroughSectorWrite32K(benchmark::State& state)
+{
+    InstantPlatform backend;
+    platform::ScopedPlatform scoped(backend);
+    CSCSICommander device('E', kNullHandle);
+    writeSectors(state, device);
+}
+BENCHMARK(BM_PassThroughSectorWrite32K);
+
+}  // namespace
+
+BENCHMARK_MAIN();
