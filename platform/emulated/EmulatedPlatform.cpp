@@ -3,46 +3,32 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "platform/null/NullPlatform.h"
+#include "emulator/StateDirectory.h"
+#include "platform/emulated/EmulatedHost.h"
 
 namespace platform {
 namespace {
 
-// Until stand-in drives are plugged in, the emulated host shows only C:, a fixed disk that
-// is not ours.
-class HostDrives final : public NullDrives {
-public:
-    std::uint32_t logicalDrives() override { return 1u << ('C' - 'A'); }
-    DriveType driveType(char letter) override
-    {
-        return (letter == 'C' || letter == 'c') ? DriveType::Fixed : DriveType::NoRootDir;
-    }
-};
-
-class EmulatedHost final : public NullPlatform {
-public:
-    EmulatedHost()
-    {
-        const char* clock = std::getenv("UDV_EMULATOR_CLOCK");
-        if (clock && std::strcmp(clock, "virtual") == 0)
-            _clock = std::make_unique<VirtualClock>();
-        else
-            _clock = std::make_unique<RealClock>();
-    }
-    const char* name() const override { return "emulated"; }
-    Clock& clock() override { return *_clock; }
-    Drives& drives() override { return _drives; }
-
-private:
-    std::unique_ptr<Clock> _clock;
-    HostDrives _drives;
-};
+bool envIs(const char* name, const char* value)
+{
+    const char* set = std::getenv(name);
+    return set && std::strcmp(set, value) == 0;
+}
 
 }  // namespace
 
 std::unique_ptr<Platform> makeEmulatedPlatform()
 {
-    return std::make_unique<EmulatedHost>();
+    // UDV_EMULATOR_CLOCK=virtual for a clock that only moves with pauses; real by default.
+    std::unique_ptr<Clock> clock;
+    if (envIs("UDV_EMULATOR_CLOCK", "virtual"))
+        clock = std::make_unique<VirtualClock>();
+    else
+        clock = std::make_unique<RealClock>();
+    // UDV_EMULATOR_ADMIN=0 makes the process a non-administrator; it is one by default.
+    const bool administrator = !envIs("UDV_EMULATOR_ADMIN", "0");
+    return std::make_unique<emulated::EmulatedHost>(emulator::defaultStateDirectory(), std::move(clock),
+                                                    administrator);
 }
 
 }  // namespace platform

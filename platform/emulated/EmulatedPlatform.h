@@ -5,8 +5,10 @@
 
 namespace platform {
 
-// The emulated host: drive letters, volumes, USB tree and clock over the stand-in drives
-// kept in the emulator's state directory.
+// The emulated host over the stand-in drives in the emulator's state directory
+// (UDV_EMULATOR_DIR, see emulator/StateDirectory.h), with the clock chosen by
+// UDV_EMULATOR_CLOCK and the rights by UDV_EMULATOR_ADMIN. Tests that want their own
+// directory and clock build a platform::emulated::EmulatedHost directly.
 std::unique_ptr<Platform> makeEmulatedPlatform();
 
 }  // namespace platform

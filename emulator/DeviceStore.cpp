@@ -1,0 +1,339 @@
+#include "emulator/DeviceStore.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <sodium.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <set>
+#include <system_error>
+
+#include <nlohmann/json.hpp>
+
+#include "emulator/AtomicFile.h"
+#include "emulator/Controller.h"
+#include "emulator/FileLock.h"
+#include "emulator/Journal.h"
+#include "emulator/LunLayout.h"
+#include "emulator/SparseImage.h"
+
+namespace fs = std::filesystem;
+
+namespace emulator {
+namespace {
+
+constexpr const char* kConfigFile = "config.json";
+constexpr const char* kStateFile = "state.json";
+constexpr const char* kImageFile = "flash.img";
+constexpr const char* kJournalFile = "journal.jsonl";
+constexpr const char* kLockFile = "lock";
+constexpr std::uint64_t kSector = 512;
+
+// Folders being made or removed carry a leading dot and are never listed.
+bool isDeviceFolder(const fs::directory_entry& entry)
+{
+    const std::string name = entry.path().filename().string();
+    return entry.is_directory() && !name.empty() && name[0] != '.';
+}
+
+std::vector<std::string> lettersInUse(const std::vector<DeviceRecord>& devices, const std::string& except)
+{
+    std::vector<std::string> used = {"A", "B", "C"};
+    for (const auto& d : devices)
+        if (d.config.serial != except && d.state.plugged)
+            for (const auto& l : d.state.letters)
+                if (!l.empty())
+                    used.push_back(l);
+    return used;
+}
+
+bool allZero(std::span<const std::uint8_t> bytes)
+{
+    return std::all_of(bytes.begin(), bytes.end(), [](std::uint8_t b) { return b == 0; });
+}
+
+}  // namespace
+
+DeviceStore::DeviceStore(std::string root) : _root(std::move(root)) {}
+
+std::string DeviceStore::devicesPath() const { return _root + "/devices"; }
+std::string DeviceStore::hostLockPath() const { return _root + "/host.lock"; }
+std::string DeviceStore::devicePath(const std::string& serial) const { return devicesPath() + "/" + serial; }
+std::string DeviceStore::imagePath(const std::string& serial) const { return devicePath(serial) + "/" + kImageFile; }
+std::string DeviceStore::journalPath(const std::string& serial) const
+{
+    return devicePath(serial) + "/" + kJournalFile;
+}
+std::string DeviceStore::volumeLockPath(const std::string& serial, std::uint8_t lun) const
+{
+    return devicePath(serial) + "/volume-" + std::to_string(lun) + ".lock";
+}
+
+DeviceConfig DeviceStore::loadConfig(const std::string& serial) const
+{
+    return nlohmann::json::parse(readWholeFile(devicePath(serial) + "/" + kConfigFile)).get<DeviceConfig>();
+}
+
+ControllerState DeviceStore::loadState(const std::string& serial) const
+{
+    return nlohmann::json::parse(readWholeFile(devicePath(serial) + "/" + kStateFile)).get<ControllerState>();
+}
+
+void DeviceStore::saveState(const std::string& serial, const ControllerState& state) const
+{
+    writeFileAtomically(devicePath(serial) + "/" + kStateFile, nlohmann::json(state).dump(2) + "\n");
+}
+
+std::string DeviceStore::newSerial() const
+{
+    if (sodium_init() < 0)
+        throw StoreError("libsodium could not be initialised");
+    for (;;) {
+        std::uint8_t random[5];
+        randombytes_buf(random, sizeof random);
+        char serial[16];
+        std::snprintf(serial, sizeof serial, "CV%02X%02X%02X%02X%02X", random[0], random[1], random[2], random[3],
+                      random[4]);
+        if (!fs::exists(devicePath(serial)))
+            return serial;
+    }
+}
+
+std::string DeviceStore::create(DeviceConfig config, bool plugIn,
+                                const std::function<void(ControllerState&)>& initial)
+{
+    fs::create_directories(devicesPath());
+    std::string serial;
+    {
+        FileLock host(hostLockPath(), FileLock::Mode::Exclusive);
+        if (config.serial.empty())
+            config.serial = newSerial();
+        if (std::string why = validate(config); !why.empty())
+            throw StoreError(why);
+        serial = config.serial;
+        if (fs::exists(devicePath(serial)))
+            throw StoreError("a device with serial " + serial + " already exists");
+
+        // Everything is made in a hidden folder and renamed into place at the end.
+        const std::string staging = devicesPath() + "/.new-" + serial;
+        fs::remove_all(staging);
+        try {
+            fs::create_directory(staging);
+            ControllerState state;
+            state.security = config.noPasswordState;
+            state.publicSectors = config.publicSectors;
+            if (initial)
+                initial(state);
+            writeFileAtomically(staging + "/" + kConfigFile, nlohmann::json(config).dump(2) + "\n");
+            writeFileAtomically(staging + "/" + kStateFile, nlohmann::json(state).dump(2) + "\n");
+            if (!SparseImage::create(staging + "/" + kImageFile, std::uint64_t(config.totalSectors) * kSector))
+                throw StoreError("cannot make the flash image in " + staging);
+            clearJournal(staging + "/" + kJournalFile);
+            fs::rename(staging, devicePath(serial));
+        } catch (...) {
+            std::error_code ignored;
+            fs::remove_all(staging, ignored);
+            throw;
+        }
+    }
+    if (plugIn)
+        plug(serial);
+    return serial;
+}
+
+void DeviceStore::remove(const std::string& serial)
+{
+    FileLock host(hostLockPath(), FileLock::Mode::Exclusive);
+    get(serial);
+    const std::string doomed = devicesPath() + "/.removed-" + serial + "-" + std::to_string(::getpid());
+    {
+        FileLock device(devicePath(serial) + "/" + kLockFile, FileLock::Mode::Exclusive);
+        fs::rename(devicePath(serial), doomed);
+    }
+    fs::remove_all(doomed);
+}
+
+void DeviceStore::plug(const std::string& serial)
+{
+    fs::create_directories(devicesPath());
+    FileLock host(hostLockPath(), FileLock::Mode::Exclusive);
+    const auto everyone = list();
+    const DeviceRecord me = get(serial);
+    if (me.state.plugged)
+        return;
+    const auto used = lettersInUse(everyone, serial);
+    const std::size_t luns = lunSlots(me.config).size();
+    std::vector<std::string> letters;
+    char next = 'D';
+    for (std::size_t lun = 0; lun < luns; ++lun) {
+        while (next <= 'Z' && std::find(used.begin(), used.end(), std::string(1, next)) != used.end())
+            ++next;
+        letters.push_back(next <= 'Z' ? std::string(1, next++) : std::string());
+    }
+    modifyState(serial, [&](ControllerState& s) {
+        s.plugged = true;
+        ++s.plugCount;
+        s.letters = letters;
+    });
+}
+
+void DeviceStore::unplug(const std::string& serial)
+{
+    fs::create_directories(devicesPath());
+    FileLock host(hostLockPath(), FileLock::Mode::Exclusive);
+    get(serial);
+    modifyState(serial, [](ControllerState& s) {
+        s.plugged = false;
+        s.letters.clear();
+    });
+}
+
+std::vector<DeviceRecord> DeviceStore::list() const
+{
+    std::vector<DeviceRecord> devices;
+    std::error_code error;
+    for (const auto& entry : fs::directory_iterator(devicesPath(), error)) {
+        if (!isDeviceFolder(entry))
+            continue;
+        if (auto record = find(entry.path().filename().string()))
+            devices.push_back(std::move(*record));
+    }
+    std::sort(devices.begin(), devices.end(),
+              [](const DeviceRecord& a, const DeviceRecord& b) { return a.config.serial < b.config.serial; });
+    return devices;
+}
+
+std::optional<DeviceRecord> DeviceStore::find(const std::string& serial) const
+{
+    if (!isValidSerial(serial))
+        return std::nullopt;
+    try {
+        // Both files are only ever replaced whole, so they can be read without the lock.
+        DeviceRecord record{loadConfig(serial), loadState(serial), devicePath(serial)};
+        return record;
+    } catch (const std::exception&) {
+        return std::nullopt;
+    }
+}
+
+DeviceRecord DeviceStore::get(const std::string& serial) const
+{
+    auto record = find(serial);
+    if (!record)
+        throw StoreError("no device with serial " + serial + " in " + _root);
+    return *record;
+}
+
+void DeviceStore::modifyState(const std::string& serial, const std::function<void(ControllerState&)>& change)
+{
+    get(serial);
+    FileLock device(devicePath(serial) + "/" + kLockFile, FileLock::Mode::Exclusive);
+    ControllerState state = loadState(serial);
+    change(state);
+    saveState(serial, state);
+}
+
+void DeviceStore::addFault(const std::string& serial, const FaultRule& rule)
+{
+    modifyState(serial, [&](ControllerState& s) { s.faults.rules.push_back(rule); });
+}
+
+void DeviceStore::clearFaults(const std::string& serial)
+{
+    modifyState(serial, [](ControllerState& s) {
+        s.faults.rules.clear();
+        s.notReadyLeft = 0;
+    });
+}
+
+ScsiReply DeviceStore::execute(const std::string& serial, std::uint32_t plugCount, const ScsiCommand& command)
+{
+    ScsiReply absent;
+    absent.transport = TransportFault::Unplugged;
+    if (!isValidSerial(serial) || !fs::exists(devicePath(serial)))
+        return absent;
+    try {
+        FileLock device(devicePath(serial) + "/" + kLockFile, FileLock::Mode::Exclusive);
+        const DeviceConfig config = loadConfig(serial);
+        ControllerState state = loadState(serial);
+        if (!state.plugged || state.plugCount != plugCount)
+            return absent;
+        const std::string before = nlohmann::json(state).dump();
+        SparseImage image(imagePath(serial));
+        Controller controller(config, state, image);
+        const ScsiReply reply = controller.execute(command);
+        if (nlohmann::json(state).dump() != before)
+            saveState(serial, state);
+        appendJournal(journalPath(serial), command, reply);
+        return reply;
+    } catch (const std::exception&) {
+        // The device's files went away under us (removed): it is gone.
+        return absent;
+    }
+}
+
+LunRead DeviceStore::readLun(const std::string& serial, std::uint8_t lun, std::uint64_t offset,
+                             std::span<std::uint8_t> out)
+{
+    try {
+        FileLock device(devicePath(serial) + "/" + kLockFile, FileLock::Mode::Exclusive);
+        const DeviceConfig config = loadConfig(serial);
+        const ControllerState state = loadState(serial);
+        if (!state.plugged || lun >= lunSlots(config).size())
+            return LunRead::NotPresent;
+        const LunView view = lunView(config, state, lun);
+        if (!view.readable)
+            return LunRead::Locked;
+        if (offset + out.size() > std::uint64_t(view.sectors) * kSector)
+            return LunRead::OutOfRange;
+        SparseImage image(imagePath(serial));
+        return image.read(view.startSector * kSector + offset, out) ? LunRead::Ok : LunRead::IoError;
+    } catch (const std::exception&) {
+        return LunRead::NotPresent;
+    }
+}
+
+void DeviceStore::exportLun(const std::string& serial, std::uint8_t lun, const std::string& path)
+{
+    get(serial);
+    FileLock device(devicePath(serial) + "/" + kLockFile, FileLock::Mode::Exclusive);
+    const DeviceConfig config = loadConfig(serial);
+    const ControllerState state = loadState(serial);
+    if (lun >= lunSlots(config).size())
+        throw StoreError("device " + serial + " has no LUN " + std::to_string(lun));
+    const LunView view = lunView(config, state, lun);
+    if (!view.readable)
+        throw StoreError("LUN " + std::to_string(lun) + " of " + serial + " is locked behind the password");
+    FileLock volume(volumeLockPath(serial, lun), FileLock::Mode::Shared, /*wait=*/false);
+    if (!volume.held())
+        throw StoreError("LUN " + std::to_string(lun) + " of " + serial + " is locked by a program using its volume");
+
+    const std::string temporary = path + ".tmp";
+    const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    if (fd < 0)
+        throw StoreError("cannot create " + temporary + ": " + std::strerror(errno));
+    SparseImage image(imagePath(serial));
+    const std::uint64_t size = std::uint64_t(view.sectors) * kSector;
+    std::vector<std::uint8_t> chunk(1u << 20);
+    bool ok = true;
+    for (std::uint64_t done = 0; ok && done < size; done += chunk.size()) {
+        const auto piece = std::span(chunk).first(static_cast<std::size_t>(std::min<std::uint64_t>(chunk.size(), size - done)));
+        ok = image.read(view.startSector * kSector + done, piece);
+        // Zero pieces stay holes in the exported file.
+        if (ok && !allZero(piece))
+            ok = ::pwrite(fd, piece.data(), piece.size(), static_cast<off_t>(done)) == static_cast<ssize_t>(piece.size());
+    }
+    ok = ok && ::ftruncate(fd, static_cast<off_t>(size)) == 0 && ::fsync(fd) == 0;
+    ::close(fd);
+    if (!ok || ::rename(temporary.c_str(), path.c_str()) != 0) {
+        ::unlink(temporary.c_str());
+        throw StoreError("cannot write " + path);
+    }
+}
+
+}  // namespace emulator

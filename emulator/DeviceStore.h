@@ -1,0 +1,93 @@
+#pragma once
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <span>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "emulator/ControllerState.h"
+#include "emulator/DeviceConfig.h"
+#include "emulator/FaultPlan.h"
+#include "emulator/ScsiCommand.h"
+
+namespace emulator {
+
+// A failure of a store operation, with a message fit for the user.
+class StoreError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// A device as read from its folder.
+struct DeviceRecord {
+    DeviceConfig config;
+    ControllerState state;
+    std::string folder;
+};
+
+// Outcome of reading a LUN's bytes the way the host reads them.
+enum class LunRead { Ok, NotPresent, Locked, OutOfRange, IoError };
+
+// The stand-in drives of one state directory. Layout:
+//   <root>/host.lock                   taken while devices are made, removed, plugged, unplugged
+//   <root>/devices/<serial>/config.json  what the device is (written once)
+//   <root>/devices/<serial>/state.json   controller state, plug state, armed faults
+//   <root>/devices/<serial>/flash.img    the sparse flash image
+//   <root>/devices/<serial>/journal.jsonl  the commands it received
+//   <root>/devices/<serial>/lock       taken around every command
+//   <root>/devices/<serial>/volume-<lun>.lock  held shared by open volumes, exclusive by a lock
+// Several processes may use one directory at once; every method is safe against them.
+class DeviceStore {
+public:
+    explicit DeviceStore(std::string root);
+    const std::string& root() const { return _root; }
+
+    // Makes a device (a serial is drawn when the configuration has none) and plugs it in
+    // unless told not to; `initial` may adjust the first controller state (a password set
+    // at the factory). Returns the serial. Nothing is left behind on failure.
+    std::string create(DeviceConfig config, bool plug,
+                       const std::function<void(ControllerState&)>& initial = {});
+    void remove(const std::string& serial);
+    void plug(const std::string& serial);
+    void unplug(const std::string& serial);
+
+    // Every readable device, sorted by serial.
+    std::vector<DeviceRecord> list() const;
+    std::optional<DeviceRecord> find(const std::string& serial) const;
+    // Like find, but throws StoreError naming the serial when there is no such device.
+    DeviceRecord get(const std::string& serial) const;
+
+    // Runs one command under the device lock. A device that is gone, unplugged, or plugged
+    // again since `plugCount` answers TransportFault::Unplugged without seeing the command.
+    ScsiReply execute(const std::string& serial, std::uint32_t plugCount, const ScsiCommand& command);
+
+    // Reads bytes of a LUN as the host sees them (`offset` in bytes).
+    LunRead readLun(const std::string& serial, std::uint8_t lun, std::uint64_t offset, std::span<std::uint8_t> out);
+    // Writes the LUN's bytes, as the host would read them, to a file (sparse where zero).
+    // Refused while the LUN is locked behind the password or by a program holding its volume.
+    void exportLun(const std::string& serial, std::uint8_t lun, const std::string& path);
+
+    void addFault(const std::string& serial, const FaultRule& rule);
+    void clearFaults(const std::string& serial);
+    // Changes the controller state under the device lock (tests and tools).
+    void modifyState(const std::string& serial, const std::function<void(ControllerState&)>& change);
+
+    std::string devicePath(const std::string& serial) const;
+    std::string imagePath(const std::string& serial) const;
+    std::string journalPath(const std::string& serial) const;
+    std::string volumeLockPath(const std::string& serial, std::uint8_t lun) const;
+
+private:
+    std::string devicesPath() const;
+    std::string hostLockPath() const;
+    std::string newSerial() const;
+    void saveState(const std::string& serial, const ControllerState& state) const;
+    ControllerState loadState(const std::string& serial) const;
+    DeviceConfig loadConfig(const std::string& serial) const;
+
+    std::string _root;
+};
+
+}  // namespace emulator

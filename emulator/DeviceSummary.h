@@ -1,0 +1,14 @@
+#pragma once
+#include <nlohmann/json.hpp>
+
+#include "emulator/DeviceStore.h"
+
+namespace emulator {
+
+// What `vdrive show --json` prints about a device: serial, type, plugged, letters (per
+// LUN, "" for none), state ("0xA1"), fail_count, password_set, the area sizes in sectors,
+// unit_sectors, image path, lun_offsets (bytes into the image) and more. Never a password,
+// a hash or a hint.
+nlohmann::json deviceSummary(const DeviceStore& store, const DeviceRecord& device);
+
+}  // namespace emulator

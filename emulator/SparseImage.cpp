@@ -1,0 +1,92 @@
+#include "emulator/SparseImage.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <vector>
+
+namespace emulator {
+
+SparseImage::~SparseImage()
+{
+    if (_fd >= 0)
+        ::close(_fd);
+}
+
+bool SparseImage::create(const std::string& path, std::uint64_t bytes)
+{
+    const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    if (fd < 0)
+        return false;
+    const bool ok = ::ftruncate(fd, static_cast<off_t>(bytes)) == 0 && ::fsync(fd) == 0;
+    ::close(fd);
+    return ok;
+}
+
+bool SparseImage::open()
+{
+    if (_fd < 0)
+        _fd = ::open(_path.c_str(), O_RDWR | O_CLOEXEC);
+    return _fd >= 0;
+}
+
+bool SparseImage::read(std::uint64_t offset, std::span<std::uint8_t> out)
+{
+    if (!open())
+        return false;
+    std::size_t done = 0;
+    while (done < out.size()) {
+        const ssize_t n = ::pread(_fd, out.data() + done, out.size() - done, static_cast<off_t>(offset + done));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0)
+            return false;
+        if (n == 0) {
+            // Past the end of the file: nothing was ever stored there.
+            std::fill(out.begin() + static_cast<std::ptrdiff_t>(done), out.end(), std::uint8_t{0});
+            break;
+        }
+        done += static_cast<std::size_t>(n);
+    }
+    return true;
+}
+
+bool SparseImage::write(std::uint64_t offset, std::span<const std::uint8_t> in)
+{
+    if (!open())
+        return false;
+    std::size_t done = 0;
+    while (done < in.size()) {
+        const ssize_t n = ::pwrite(_fd, in.data() + done, in.size() - done, static_cast<off_t>(offset + done));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return false;
+        done += static_cast<std::size_t>(n);
+    }
+    return true;
+}
+
+bool SparseImage::zero(std::uint64_t offset, std::uint64_t length)
+{
+    if (!open())
+        return false;
+    if (length == 0)
+        return true;
+    if (::fallocate(_fd, FALLOC_FL_PUNCH_HOLE | FALLOC_FL_KEEP_SIZE, static_cast<off_t>(offset),
+                    static_cast<off_t>(length)) == 0)
+        return true;
+    // A file system without hole punching gets zeros written.
+    std::vector<std::uint8_t> zeros(std::min<std::uint64_t>(length, 1u << 20), 0);
+    for (std::uint64_t done = 0; done < length;) {
+        const std::size_t piece = static_cast<std::size_t>(std::min<std::uint64_t>(zeros.size(), length - done));
+        if (!write(offset + done, std::span(zeros.data(), piece)))
+            return false;
+        done += piece;
+    }
+    return true;
+}
+
+}  // namespace emulator

@@ -1,0 +1,34 @@
+#pragma once
+#include <cstdint>
+#include <span>
+#include <string>
+
+namespace emulator {
+
+// The flash of one device: a sparse file whose unwritten ranges cost no disk. Opened on
+// first use and closed with the object. Every call returns false on an I/O failure.
+class SparseImage {
+public:
+    explicit SparseImage(std::string path) : _path(std::move(path)) {}
+    ~SparseImage();
+    SparseImage(const SparseImage&) = delete;
+    SparseImage& operator=(const SparseImage&) = delete;
+
+    // Makes a new image of `bytes` bytes, all holes. Replaces a file of the same name.
+    static bool create(const std::string& path, std::uint64_t bytes);
+
+    // Bytes never written read as zero.
+    bool read(std::uint64_t offset, std::span<std::uint8_t> out);
+    bool write(std::uint64_t offset, std::span<const std::uint8_t> in);
+    // Returns the range to zero, releasing its disk space where the file system can.
+    bool zero(std::uint64_t offset, std::uint64_t length);
+
+    const std::string& path() const { return _path; }
+
+private:
+    bool open();
+    std::string _path;
+    int _fd = -1;
+};
+
+}  // namespace emulator
