@@ -1,0 +1,287 @@
+// The device's files: persistence across processes, atomic state, faults, journal, export.
+#include <gtest/gtest.h>
+
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "emulator/AtomicFile.h"
+#include "emulator/DeviceStore.h"
+#include "emulator/FileLock.h"
+#include "emulator/Journal.h"
+
+namespace {
+
+using emulator::DataDirection;
+using emulator::ScsiReply;
+
+class Store : public ::testing::Test {
+protected:
+    static std::string makeDir()
+    {
+        std::string pattern = (std::filesystem::temp_directory_path() / "store-XXXXXX").string();
+        if (!::mkdtemp(pattern.data()))
+            throw std::runtime_error("mkdtemp");
+        return pattern;
+    }
+    ~Store() override { std::filesystem::remove_all(dir); }
+
+    static emulator::DeviceConfig drive(const std::string& serial = "SN1")
+    {
+        emulator::DeviceConfig c;
+        c.serial = serial;
+        c.unitSectors = 2048;
+        c.extraSectors = 2048;
+        c.totalSectors = 32 * 2048;
+        c.publicSectors = 8 * 2048;
+        c.hashCost = emulator::PasswordHashCost::minimum();
+        return c;
+    }
+
+    ScsiReply send(const std::string& serial, std::vector<std::uint8_t> cdb, DataDirection dir,
+                   std::vector<std::uint8_t>& data, std::uint8_t lun = 0)
+    {
+        cdb.resize(12, 0);
+        emulator::ScsiCommand c{cdb, dir, data, lun};
+        return store.execute(serial, store.get(serial).state.plugCount, c);
+    }
+    ScsiReply testUnitReady(const std::string& serial)
+    {
+        std::vector<std::uint8_t> none;
+        return send(serial, {0x00}, DataDirection::None, none);
+    }
+    ScsiReply writeFailCount(const std::string& serial, std::uint8_t n)
+    {
+        std::vector<std::uint8_t> data(512, 0);
+        data[0] = n;
+        return send(serial, {0x06, 0x06}, DataDirection::ToDevice, data);
+    }
+    ScsiReply password(const std::string& serial, std::uint8_t sub, const std::string& oldPw, const std::string& newPw)
+    {
+        std::vector<std::uint8_t> data(512, 0);
+        std::copy(oldPw.begin(), oldPw.end(), data.begin());
+        std::copy(newPw.begin(), newPw.end(), data.begin() + 16);
+        return send(serial, {0x0E, 0, sub, 0x55, 0xAA}, DataDirection::ToDevice, data);
+    }
+    std::vector<std::uint8_t> statusBytes(const std::string& serial)
+    {
+        std::vector<std::uint8_t> data(8, 0);
+        send(serial, {0x0D, 0, 0, 0, 8, 0}, DataDirection::FromDevice, data);
+        return data;
+    }
+
+    std::string dir = makeDir();
+    emulator::DeviceStore store{dir};
+};
+
+TEST_F(Store, InvalidOrDuplicateDevicesLeaveNothingBehind)
+{
+    auto bad = drive();
+    bad.totalSectors = 32 * 2048 + 1;  // not whole units
+    EXPECT_THROW(store.create(bad, true), emulator::StoreError);
+    bad = drive("../escape");
+    EXPECT_THROW(store.create(bad, true), emulator::StoreError);
+    bad = drive();
+    bad.publicSectors = 31 * 2048;  // no room for a secure area
+    EXPECT_THROW(store.create(bad, true), emulator::StoreError);
+    EXPECT_TRUE(std::filesystem::is_empty(dir + "/devices"));
+
+    store.create(drive(), true);
+    EXPECT_THROW(store.create(drive(), true), emulator::StoreError);
+    EXPECT_EQ(store.list().size(), 1u);
+    store.remove("SN1");
+    EXPECT_TRUE(std::filesystem::is_empty(dir + "/devices"));
+    EXPECT_THROW(store.remove("SN1"), emulator::StoreError);
+}
+
+TEST_F(Store, ImageIsSparse)
+{
+    auto big = drive();
+    big.totalSectors = 4096 * 2048;  // 4 GiB
+    big.publicSectors = 1024 * 2048;
+    store.create(big, true);
+    struct stat st {};
+    ASSERT_EQ(::stat(store.imagePath("SN1").c_str(), &st), 0);
+    EXPECT_EQ(st.st_size, 4096LL * 2048 * 512);
+    EXPECT_LT(st.st_blocks * 512, 1 << 20);
+}
+
+TEST_F(Store, WhatOneProcessWritesAnotherReads)
+{
+    store.create(drive(), true);
+    const pid_t child = ::fork();
+    if (child == 0) {
+        emulator::DeviceStore other(dir);
+        std::vector<std::uint8_t> sector(512, 0x42);
+        std::vector<std::uint8_t> fc(512, 0);
+        fc[0] = 4;
+        std::vector<std::uint8_t> cdb = {0x2A, 0, 0, 0, 0, 9, 0x50, 0, 1, 0x48, 0, 0};
+        std::vector<std::uint8_t> fcb = {0x06, 0x06, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0};
+        const auto plug = other.get("SN1").state.plugCount;
+        const bool ok = other.execute("SN1", plug, {cdb, DataDirection::ToDevice, sector, 1}).status == 0 &&
+                        other.execute("SN1", plug, {fcb, DataDirection::ToDevice, fc, 0}).status == 0;
+        ::_exit(ok ? 0 : 1);
+    }
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    EXPECT_EQ(store.get("SN1").state.failCount, 4);
+    std::vector<std::uint8_t> back(512);
+    ASSERT_EQ(store.readLun("SN1", 1, 9 * 512, back), emulator::LunRead::Ok);
+    EXPECT_EQ(back, std::vector<std::uint8_t>(512, 0x42));
+}
+
+TEST_F(Store, AWriterKilledMidUpdateLeavesAReadableState)
+{
+    store.create(drive(), true);
+    for (int round = 0; round < 5; ++round) {
+        const pid_t child = ::fork();
+        if (child == 0) {
+            emulator::DeviceStore other(dir);
+            const auto plug = other.get("SN1").state.plugCount;
+            std::vector<std::uint8_t> cdb = {0x06, 0x06, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0};
+            for (std::uint8_t n = 0;; ++n) {
+                std::vector<std::uint8_t> fc(512, 0);
+                fc[0] = n;
+                other.execute("SN1", plug, {cdb, DataDirection::ToDevice, fc, 0});
+            }
+        }
+        ::usleep(20000 + round * 7000);
+        ::kill(child, SIGKILL);
+        ::waitpid(child, nullptr, 0);
+        ASSERT_TRUE(store.find("SN1").has_value()) << "round " << round;
+        // The lock died with the writer; the device goes on answering.
+        EXPECT_EQ(writeFailCount("SN1", 9).status, 0);
+        EXPECT_EQ(store.get("SN1").state.failCount, 9);
+        EXPECT_NO_THROW(emulator::readJournal(store.journalPath("SN1")));
+    }
+}
+
+TEST_F(Store, FaultsDoWhatTheySay)
+{
+    store.create(drive(), true);
+    using emulator::FaultAction;
+    using emulator::TransportFault;
+
+    // The third command from now fails with CHECK CONDITION, twice in a row.
+    store.addFault("SN1", {FaultAction::CheckCondition, std::nullopt, 2, 2, 0});
+    EXPECT_EQ(testUnitReady("SN1").status, 0);
+    EXPECT_EQ(testUnitReady("SN1").status, 0);
+    auto r = testUnitReady("SN1");
+    EXPECT_EQ(r.status, 2);
+    EXPECT_EQ(r.sense.key, 0x04);
+    EXPECT_EQ(testUnitReady("SN1").status, 2);
+    EXPECT_EQ(testUnitReady("SN1").status, 0);
+
+    // The next command with operation code 0x0D never reaches the drive.
+    store.addFault("SN1", {FaultAction::Transport, std::uint8_t{0x0D}, 0, 1, 0});
+    EXPECT_EQ(testUnitReady("SN1").transport, TransportFault::None);
+    std::vector<std::uint8_t> status(8);
+    EXPECT_EQ(send("SN1", {0x0D, 0, 0, 0, 8, 0}, DataDirection::FromDevice, status).transport, TransportFault::IoError);
+    EXPECT_EQ(statusBytes("SN1")[0], 0xA0);
+
+    // A not-ready period of three commands after the next WRITE FAIL COUNT; INQUIRY is still answered.
+    store.addFault("SN1", {FaultAction::NotReady, std::uint8_t{0x06}, 0, 1, 3});
+    EXPECT_EQ(writeFailCount("SN1", 2).status, 0);
+    std::vector<std::uint8_t> inquiry(44);
+    EXPECT_EQ(send("SN1", {0x12, 0, 0, 0, 44}, DataDirection::FromDevice, inquiry).status, 0);
+    for (int i = 0; i < 3; ++i) {
+        r = testUnitReady("SN1");
+        EXPECT_EQ(r.status, 2);
+        EXPECT_EQ(r.sense, emulator::sense::kBecomingReady);
+    }
+    EXPECT_EQ(testUnitReady("SN1").status, 0);
+    EXPECT_EQ(store.get("SN1").state.failCount, 2);
+
+    // Result byte 0xC0: the next security change is not carried out.
+    store.addFault("SN1", {FaultAction::ResultC0, std::nullopt, 0, 1, 0});
+    EXPECT_EQ(password("SN1", 1, "", "secret").status, 0);
+    auto s = statusBytes("SN1");
+    EXPECT_EQ(s[0], 0xA0);
+    EXPECT_EQ(s[1], 0xC0);
+    EXPECT_EQ(password("SN1", 1, "", "secret").status, 0);
+    EXPECT_EQ(statusBytes("SN1")[0], 0xA2);
+
+    // Unplug: the command fails and the device is gone from the host.
+    store.addFault("SN1", {FaultAction::Unplug, std::nullopt, 0, 1, 0});
+    EXPECT_EQ(testUnitReady("SN1").transport, TransportFault::Unplugged);
+    EXPECT_FALSE(store.get("SN1").state.plugged);
+    EXPECT_TRUE(store.get("SN1").state.letters.empty());
+
+    store.plug("SN1");
+    store.addFault("SN1", {FaultAction::CheckCondition, std::nullopt, 0, 1, 0});
+    store.clearFaults("SN1");
+    EXPECT_EQ(testUnitReady("SN1").status, 0);
+}
+
+TEST_F(Store, JournalRecordsCommandsButNoSecret)
+{
+    store.create(drive(), true);
+    ASSERT_EQ(password("SN1", 1, "", "Sup3rSecret").status, 0);
+    ASSERT_EQ(password("SN1", 0, "Sup3rSecret", "").status, 0);
+    ASSERT_EQ(password("SN1", 0, "wrongPass1", "").status, 0);
+    testUnitReady("SN1");
+    std::vector<std::uint8_t> bogus;
+    send("SN1", {0xC7}, DataDirection::None, bogus);
+
+    const auto journal = emulator::readJournal(store.journalPath("SN1"));
+    ASSERT_EQ(journal.size(), 5u);
+    EXPECT_EQ(journal[0]["cdb"], "0e 00 01 55 aa 00 00 00 00 00 00 00");
+    EXPECT_EQ(journal[0]["direction"], "out");
+    EXPECT_EQ(journal[0]["length"], 512);
+    EXPECT_EQ(journal[4]["status"], 2);
+    EXPECT_EQ(journal[4]["sense"], "05/20/00");
+
+    // Neither the journal nor any other file of the device holds a password in the clear.
+    for (const auto& entry : std::filesystem::directory_iterator(store.devicePath("SN1"))) {
+        if (entry.path().filename() == "flash.img")
+            continue;
+        const std::string content = emulator::readWholeFile(entry.path().string());
+        EXPECT_EQ(content.find("Sup3rSecret"), std::string::npos) << entry.path();
+        EXPECT_EQ(content.find("53 75 70 33"), std::string::npos) << entry.path();
+        EXPECT_EQ(content.find("wrongPass1"), std::string::npos) << entry.path();
+    }
+    EXPECT_EQ(store.get("SN1").state.passwordHash.rfind("$argon2id$", 0), 0u);
+
+    // A torn last line (a writer killed while appending) is skipped.
+    std::ofstream(store.journalPath("SN1"), std::ios::app) << "{\"lun\":0,\"cd";
+    EXPECT_EQ(emulator::readJournal(store.journalPath("SN1")).size(), 5u);
+    emulator::clearJournal(store.journalPath("SN1"));
+    EXPECT_TRUE(emulator::readJournal(store.journalPath("SN1")).empty());
+}
+
+TEST_F(Store, ExportGivesTheLunAsTheHostReadsIt)
+{
+    store.create(drive(), true);
+    std::vector<std::uint8_t> sector(512, 0x5C);
+    ASSERT_EQ(send("SN1", {0x2A, 0, 0, 0, 0, 3, 0x50, 0, 1, 0x48}, DataDirection::ToDevice, sector, 1).status, 0);
+    const std::string file = dir + "/public.img";
+    store.exportLun("SN1", 1, file);
+    std::ifstream in(file, std::ios::binary);
+    std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)), {});
+    ASSERT_EQ(bytes.size(), 8u * 2048 * 512);
+    EXPECT_TRUE(std::equal(sector.begin(), sector.end(), bytes.begin() + 3 * 512));
+    EXPECT_EQ(bytes[2 * 512], 0);
+    EXPECT_EQ(bytes[4 * 512], 0);
+
+    // Refused while a program holds the volume locked, and while the LUN is behind the password.
+    {
+        emulator::FileLock locked(store.volumeLockPath("SN1", 1), emulator::FileLock::Mode::Exclusive);
+        EXPECT_THROW(store.exportLun("SN1", 1, dir + "/x.img"), emulator::StoreError);
+    }
+    ASSERT_EQ(password("SN1", 1, "", "pw").status, 0);
+    ASSERT_EQ(password("SN1", 0, "pw", "").status, 0);  // logged out
+    ASSERT_EQ(statusBytes("SN1")[0], 0xA1);
+    EXPECT_THROW(store.exportLun("SN1", 0, dir + "/x.img"), emulator::StoreError);
+    EXPECT_FALSE(std::filesystem::exists(dir + "/x.img"));
+    EXPECT_FALSE(std::filesystem::exists(dir + "/x.img.tmp"));
+    EXPECT_THROW(store.exportLun("SN1", 5, dir + "/x.img"), emulator::StoreError);
+}
+
+}  // namespace

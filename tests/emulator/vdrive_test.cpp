@@ -1,0 +1,133 @@
+// vdrive from the command line, in its own processes.
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <string>
+
+#include <nlohmann/json.hpp>
+
+#include "emulator/DeviceStore.h"
+
+namespace {
+
+struct ToolRun {
+    int exitCode = -1;
+    std::string out;
+};
+
+class Vdrive : public ::testing::Test {
+protected:
+    static std::string makeDir()
+    {
+        std::string pattern = (std::filesystem::temp_directory_path() / "vdrive-XXXXXX").string();
+        if (!::mkdtemp(pattern.data()))
+            throw std::runtime_error("mkdtemp");
+        return pattern;
+    }
+    ~Vdrive() override { std::filesystem::remove_all(dir); }
+
+    ToolRun vdrive(const std::string& arguments, const std::string& input = "")
+    {
+        std::string command = "UDV_EMULATOR_DIR=" + dir + " " + VDRIVE_PATH + " " + arguments + " 2>&1";
+        if (!input.empty())
+            command = "printf '%s\\n' '" + input + "' | " + command;
+        ToolRun run;
+        FILE* pipe = ::popen(command.c_str(), "r");
+        char buffer[4096];
+        std::size_t n = 0;
+        while ((n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0)
+            run.out.append(buffer, n);
+        const int status = ::pclose(pipe);
+        run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        return run;
+    }
+
+    std::string dir = makeDir();
+};
+
+TEST_F(Vdrive, CreateShowPlugUnplugRemove)
+{
+    ToolRun created = vdrive("create --type 7 --size-mib 64 --hash-cost min");
+    ASSERT_EQ(created.exitCode, 0) << created.out;
+    const std::string serial = created.out.substr(0, created.out.find('\n'));
+    ASSERT_FALSE(serial.empty());
+
+    ToolRun shown = vdrive("show " + serial + " --json");
+    ASSERT_EQ(shown.exitCode, 0) << shown.out;
+    const auto j = nlohmann::json::parse(shown.out);
+    for (const char* key : {"serial", "type", "plugged", "letters", "state", "fail_count", "password_set",
+                            "public_sectors", "secure_sectors", "ap_sectors", "unit_sectors", "image", "lun_offsets"})
+        EXPECT_TRUE(j.contains(key)) << key;
+    EXPECT_EQ(j["serial"], serial);
+    EXPECT_EQ(j["plugged"], true);
+    EXPECT_EQ(j["letters"], nlohmann::json::array({"D", "E"}));
+    EXPECT_EQ(j["state"], "0xA0");
+    EXPECT_EQ(j["unit_sectors"], 8192);
+    EXPECT_EQ(j["public_sectors"].get<int>() + j["secure_sectors"].get<int>() + 8192, 64 * 2048);
+    EXPECT_EQ(j["lun_offsets"][1], 0);  // the public area opens the image
+    EXPECT_EQ(j["lun_offsets"][0], j["public_sectors"].get<long>() * 512);
+
+    EXPECT_EQ(vdrive("unplug " + serial).exitCode, 0);
+    EXPECT_EQ(nlohmann::json::parse(vdrive("show " + serial + " --json").out)["letters"],
+              nlohmann::json::array({"", ""}));
+    EXPECT_EQ(vdrive("plug " + serial).exitCode, 0);
+    EXPECT_NE(vdrive("list").out.find(serial), std::string::npos);
+    EXPECT_EQ(nlohmann::json::parse(vdrive("list --json").out).size(), 1u);
+    EXPECT_EQ(vdrive("remove " + serial).exitCode, 0);
+    EXPECT_NE(vdrive("show " + serial + " --json").exitCode, 0);
+}
+
+TEST_F(Vdrive, RefusalsExitNonZeroAndLeaveNothing)
+{
+    const char* bad[] = {
+        "create --type 7 --size-mib 6",                         // not whole units
+        "create --type 7 --size-mib 64 --serial 'a b'",
+        "create --type 7 --size-mib 64 --rd-format c9",
+        "create --type 7 --size-mib 64 --hint lonely",          // a hint needs a password
+        "create --size-mib 64 --password secret",               // no password on the command line
+        "fault NOPE --action transport",
+        "export NOPE --lun 0 /tmp/never",
+    };
+    for (const char* arguments : bad) {
+        ToolRun run = vdrive(arguments);
+        EXPECT_NE(run.exitCode, 0) << arguments;
+        EXPECT_FALSE(run.out.empty()) << arguments;
+    }
+    emulator::DeviceStore store(dir);
+    EXPECT_TRUE(store.list().empty());
+}
+
+TEST_F(Vdrive, PasswordFromStdinFaultsJournalAndExport)
+{
+    ToolRun created = vdrive("create --type 7 --size-mib 64 --serial LOCKED1 --hash-cost min --password-stdin --hint clue "
+                         "--fail-count 2",
+                         "s3cret");
+    ASSERT_EQ(created.exitCode, 0) << created.out;
+    const auto j = nlohmann::json::parse(vdrive("show LOCKED1 --json").out);
+    EXPECT_EQ(j["state"], "0xA1");
+    EXPECT_EQ(j["password_set"], true);
+    EXPECT_EQ(j["fail_count"], 2);
+
+    // The secure LUN is locked: no export; the public one exports.
+    EXPECT_NE(vdrive("export LOCKED1 --lun 0 " + dir + "/secure.img").exitCode, 0);
+    EXPECT_EQ(vdrive("export LOCKED1 --lun 1 " + dir + "/public.img").exitCode, 0);
+    EXPECT_EQ(std::filesystem::file_size(dir + "/public.img"), j["public_sectors"].get<std::uintmax_t>() * 512);
+
+    ASSERT_EQ(vdrive("fault LOCKED1 --action check-condition --opcode 0x00 --times 2").exitCode, 0);
+    emulator::DeviceStore store(dir);
+    ASSERT_EQ(store.get("LOCKED1").state.faults.rules.size(), 1u);
+    std::vector<std::uint8_t> cdb(12, 0), none;
+    const auto plug = store.get("LOCKED1").state.plugCount;
+    EXPECT_EQ(store.execute("LOCKED1", plug, {cdb, emulator::DataDirection::None, none, 1}).sense.key, 0x04);
+    const auto journal = nlohmann::json::parse(vdrive("journal LOCKED1 --json --clear").out);
+    ASSERT_EQ(journal.size(), 1u);
+    EXPECT_EQ(journal[0]["fault"], "check-condition");
+    EXPECT_TRUE(nlohmann::json::parse(vdrive("journal LOCKED1 --json").out).empty());
+    EXPECT_EQ(vdrive("fault LOCKED1 --clear").exitCode, 0);
+    EXPECT_TRUE(store.get("LOCKED1").state.faults.rules.empty());
+}
+
+}  // namespace
