@@ -1,0 +1,68 @@
+#pragma once
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "emulator/Journal.h"
+#include "sdk/udv.h"
+#include "tests/support/StandInFixture.h"
+
+// How the SDK reaches the stand-in drives in a flow.
+enum class Transport { PassThrough };
+
+inline std::string transportName(const ::testing::TestParamInfo<Transport>& info)
+{
+    switch (info.param) {
+    case Transport::PassThrough:
+        return "PassThrough";
+    }
+    return "Unknown";
+}
+
+// The SDK opened on the emulated host, with helpers to plug drives in and list them.
+class FlowFixture : public StandInFixture, public ::testing::WithParamInterface<Transport> {
+protected:
+    void SetUp() override { ASSERT_EQ(UDV_InitAPI(nullptr), UDV_OK); }
+    void TearDown() override { UDV_CloseAPI(); }
+
+    std::string plug(emulator::DeviceConfig config) { return store().create(std::move(config), true); }
+
+    // Lists into `capacity` prepared entries; the result code goes to `result`.
+    std::vector<UDV_TokenListEntry> list(int& result, std::uint32_t capacity = 8)
+    {
+        std::vector<UDV_TokenListEntry> entries(capacity);
+        for (auto& e : entries)
+            e.size = 19;
+        std::uint32_t count = capacity;
+        result = UDV_ListTokens(entries.data(), &count, nullptr, nullptr, 0);
+        entries.resize(result == UDV_OK ? count : 0);
+        return entries;
+    }
+    std::vector<UDV_TokenListEntry> list()
+    {
+        int result = 0;
+        auto entries = list(result);
+        EXPECT_EQ(result, UDV_OK);
+        return entries;
+    }
+
+    // The drive letter the host gave a LUN of the drive.
+    char letter(const std::string& serial, std::size_t lun)
+    {
+        const auto letters = store().get(serial).state.letters;
+        return lun < letters.size() && !letters[lun].empty() ? letters[lun][0] : '\0';
+    }
+
+    emulator::ControllerState state(const std::string& serial) { return store().get(serial).state; }
+
+    // Operation codes of the commands the drive received since the journal was last cleared.
+    std::vector<std::string> journalBlocks(const std::string& serial)
+    {
+        std::vector<std::string> blocks;
+        for (const auto& entry : emulator::readJournal(store().journalPath(serial)))
+            blocks.push_back(entry.value("cdb", std::string()));
+        return blocks;
+    }
+    void clearJournal(const std::string& serial) { emulator::clearJournal(store().journalPath(serial)); }
+};
