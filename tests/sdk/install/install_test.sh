@@ -1,0 +1,27 @@
+#!/usr/bin/env bash
+# Installs the SDK into a scratch prefix, builds a C program against it with pkg-config only,
+# and runs it on a drive made with vdrive.
+set -euo pipefail
+build_dir="$1"
+source_dir="$2"
+vdrive="$3"
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+
+cmake --install "$build_dir" --prefix "$work/prefix" >/dev/null
+export PKG_CONFIG_PATH="$work/prefix/lib/pkgconfig:$work/prefix/lib/x86_64-linux-gnu/pkgconfig"
+cc -std=c11 -Wall -Werror -o "$work/login_logout" "$source_dir/login_logout.c" $(pkg-config --cflags --libs udv)
+
+export UDV_EMULATOR_DIR="$work/state" UDV_EMULATOR_CLOCK=virtual UDV_PLATFORM=emulated
+echo 'Open-Sesame1' | "$vdrive" create --type 7 --size-mib 64 --unit-sectors 2048 --serial SNINSTALL \
+  --hash-cost min --password-stdin >/dev/null
+"$vdrive" show SNINSTALL --json | grep -q '"state": *"0xA1"' || { echo "the new drive is not locked"; exit 1; }
+
+output=$(echo 'Open-Sesame1' | LD_LIBRARY_PATH="$work/prefix/lib:$work/prefix/lib/x86_64-linux-gnu" "$work/login_logout")
+echo "$output"
+echo "$output" | grep -q '^list 0 count 1$'
+echo "$output" | grep -q '^login 0$'
+echo "$output" | grep -q '^status 0 state 1$'
+echo "$output" | grep -q '^logout 0$'
+echo "$output" | tail -1 | grep -q '^status 0 state 0$'
+if echo "$output" | grep -q 'Open-Sesame1'; then echo "password leaked into the output"; exit 1; fi
