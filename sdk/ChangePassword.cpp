@@ -19,12 +19,8 @@ int openWithPassword(PasswordDevice& d, char drive)
 {
     if (int opened = d.Open(drive))
         return opened;
-    std::uint8_t state = 0, reply = 0;
-    if (d.device.ReadSecurityStatus(&state, &reply) != 0)
-        return UDV_ERR_DRIVE_INFO;
-    if (HasNoPassword(state))
-        return UDV_ERR_NO_PASSWORD;
-    return 0;
+    std::uint8_t state = 0;
+    return d.ReadPasswordState(state);
 }
 
 // Sends the old password with what replaces it and reads the verdict.
@@ -35,12 +31,8 @@ int proveAndWrite(PasswordDevice& d, const SecretBuffer<16>& old, std::uint32_t 
     if (d.device.WritePasswordAndHint(old.bytes, oldLength, newPassword, newLength, hint, hintLength, false) != 0)
         return UDV_ERR_CHANGE_PASSWORD;
     std::uint8_t state = 0, reply = 0;
-    if (d.device.ReadSecurityStatus(&state, &reply) != 0)
-        return UDV_ERR_DRIVE_INFO;
-    if (reply == kResultWrongPassword) {
-        d.device.WriteFailCount(static_cast<std::uint8_t>(counter + 1));
-        return UDV_ERR_WRONG_PASSWORD;
-    }
+    if (int verdict = d.ReadVerdict(counter, state, reply))
+        return verdict;
     if (reply == kResultHardware)
         return UDV_ERR_HARDWARE;
     return UDV_OK;

@@ -54,10 +54,8 @@ extern "C" int UDV_Login(char drive, const char* password, uint32_t length)
         if (int opened = d.Open(drive))
             return opened;
         std::uint8_t state = 0, reply = 0;
-        if (d.device.ReadSecurityStatus(&state, &reply) != 0)
-            return UDV_ERR_DRIVE_INFO;
-        if (HasNoPassword(state))
-            return UDV_ERR_NO_PASSWORD;
+        if (int read = d.ReadPasswordState(state))
+            return read;
         if (state == kStateOpen)
             return UDV_ERR_ALREADY_LOGGED_IN;
 
@@ -72,12 +70,8 @@ extern "C" int UDV_Login(char drive, const char* password, uint32_t length)
                 return UDV_ERR_ATTEMPTS_EXHAUSTED;
             if (d.device.SubmitPassword(secret.bytes, length, false) != 0)
                 return UDV_ERR_LOGIN;
-            if (d.device.ReadSecurityStatus(&state, &reply) != 0)
-                return UDV_ERR_DRIVE_INFO;
-            if (reply == kResultWrongPassword) {
-                d.device.WriteFailCount(static_cast<std::uint8_t>(counter + 1));
-                return UDV_ERR_WRONG_PASSWORD;
-            }
+            if (int verdict = d.ReadVerdict(counter, state, reply))
+                return verdict;
             if (state == kStateLocked || reply == kResultHardware)
                 return UDV_ERR_LOGIN;
             return UDV_OK;
@@ -112,10 +106,8 @@ extern "C" int UDV_Logout(char drive, const char* password, uint32_t length, uin
             return UDV_ERR_PARAMETER;
 
         std::uint8_t state = 0, reply = 0;
-        if (d.device.ReadSecurityStatus(&state, &reply) != 0)
-            return UDV_ERR_DRIVE_INFO;
-        if (HasNoPassword(state))
-            return UDV_ERR_NO_PASSWORD;
+        if (int read = d.ReadPasswordState(state))
+            return read;
         if (state == kStateLocked)
             return UDV_ERR_ALREADY_LOGGED_OUT;
         const std::uint8_t counter = d.FailCount();
@@ -132,12 +124,8 @@ extern "C" int UDV_Logout(char drive, const char* password, uint32_t length, uin
                 return UDV_ERR_LOGOUT;
             if (!checksPassword)
                 return UDV_OK;
-            if (d.device.ReadSecurityStatus(&state, &reply) != 0)
-                return UDV_ERR_DRIVE_INFO;
-            if (reply == kResultWrongPassword) {
-                d.device.WriteFailCount(static_cast<std::uint8_t>(counter + 1));
-                return UDV_ERR_WRONG_PASSWORD;
-            }
+            if (int verdict = d.ReadVerdict(counter, state, reply))
+                return verdict;
             if (state == kStateOpen || reply == kResultHardware)
                 return UDV_ERR_LOGIN;
             return UDV_OK;

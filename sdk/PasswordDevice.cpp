@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "sdk/DeviceOpen.h"
+#include "sdk/SecurityStates.h"
 #include "sdk/WaitUntilReady.h"
 #include "sdk/commands/PageLayout.h"
 #include "sdk/udv.h"
@@ -36,6 +37,25 @@ char PasswordDevice::SecureLetter() const
 std::uint8_t PasswordDevice::FailCount() const
 {
     return identity[page::kIdFailCount];
+}
+
+int PasswordDevice::ReadPasswordState(std::uint8_t& state)
+{
+    std::uint8_t reply = 0;
+    if (device.ReadSecurityStatus(&state, &reply) != 0)
+        return UDV_ERR_DRIVE_INFO;
+    return HasNoPassword(state) ? UDV_ERR_NO_PASSWORD : 0;
+}
+
+int PasswordDevice::ReadVerdict(std::uint8_t counter, std::uint8_t& state, std::uint8_t& reply)
+{
+    if (device.ReadSecurityStatus(&state, &reply) != 0)
+        return UDV_ERR_DRIVE_INFO;
+    if (reply == kResultWrongPassword) {
+        device.WriteFailCount(static_cast<std::uint8_t>(counter + 1));  // its own result does not matter
+        return UDV_ERR_WRONG_PASSWORD;
+    }
+    return 0;
 }
 
 void PasswordDevice::RetargetAndWait(char driveLetter, bool wantSense, std::optional<std::uint8_t> stopKey)

@@ -25,6 +25,13 @@ struct PasswordDevice {
     // The wrong-password counter of the identity page.
     std::uint8_t FailCount() const;
 
+    // Reads the security state: 0, or 21 when it cannot be read; 53 when no password is set.
+    int ReadPasswordState(std::uint8_t& state);
+    // Reads the controller's verdict on a password just sent. A rejected password advances
+    // the wrong-password counter (from `counter`) and gives 56; 21 when the state cannot be
+    // read; otherwise 0 with the state and result bytes.
+    int ReadVerdict(std::uint8_t counter, std::uint8_t& state, std::uint8_t& reply);
+
     // Unless the target is HID: aim at the letter again and poll the device until it is ready.
     void RetargetAndWait(char driveLetter, bool wantSense, std::optional<std::uint8_t> stopKey);
 };
