@@ -10,7 +10,9 @@
 #include <fstream>
 #include <string>
 
+#include "emulator/DeviceStore.h"
 #include "platform/Platform.h"
+#include "platform/emulated/EmulatedHost.h"
 #include "platform/fake/RecordingPlatform.h"
 #include "sdk/UDV_CDevice.h"
 #include "sdk/format/FormatVolume.h"
@@ -78,6 +80,44 @@ void FormatVolumeAgainstMkfs(benchmark::State& state)
     state.counters["commands"] = static_cast<double>(commands);
 }
 
+// The same format on a stand-in drive through the emulated host: every command crosses the
+// platform seam into the emulated controller (device lock, state, journal) and lands in the
+// drive's sparse flash image. The drive holds a public area of one unit and a secure LUN of
+// the requested size (the largest a 32-bit flash size allows, for the biggest case).
+void FormatVolumeOnStandIn(benchmark::State& state)
+{
+    const auto secureSectors = static_cast<std::uint32_t>(state.range(0));
+    testsupport::TempDir dir;
+    double seconds = 0;
+    std::uint64_t allocated = 0;
+    for (auto _ : state) {
+        platform::emulated::EmulatedHost host((dir / "state").string(), std::make_unique<platform::VirtualClock>());
+        platform::ScopedPlatform scoped(host);
+        emulator::DeviceConfig config;
+        config.serial = "SNBENCH";
+        config.unitSectors = 8192;
+        config.extraSectors = 8192;
+        config.publicSectors = 8192;
+        config.totalSectors = secureSectors + 2 * 8192;
+        if (config.totalSectors / config.unitSectors > 0xFFFF)
+            config.rdFormat = emulator::RdFormat::B5;  // an A5 page counts units in 16 bits
+        const std::string serial = host.store().create(config, true);
+        const char secure = host.store().get(serial).state.letters.at(0).at(0);
+        UDV_CDevice device;
+        device.SetTarget(secure, kNullHandle);
+
+        const auto start = Clock::now();
+        const int result = FormatVolume(device, 0, secureSectors, 0, "SECURE");
+        seconds = secondsSince(start);
+        state.SetIterationTime(seconds);
+        if (result != 0)
+            state.SkipWithError("FormatVolume failed");
+        allocated = allocatedBytes(host.store().imagePath(serial));
+        host.store().remove(serial);
+    }
+    state.counters["alloc_bytes"] = static_cast<double>(allocated);
+}
+
 constexpr std::int64_t k64GiB = 134'217'728;  // sectors
 constexpr std::int64_t kLargest = 0xFFFFFFFF;
 
@@ -85,6 +125,14 @@ BENCHMARK(FormatVolumeAgainstMkfs)
     ->ArgNames({"sectors", "cluster"})
     ->Args({k64GiB, 64})
     ->Args({kLargest, 128})
+    ->Iterations(1)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+
+BENCHMARK(FormatVolumeOnStandIn)
+    ->ArgNames({"sectors"})
+    ->Arg(k64GiB)
+    ->Arg(0xFFFFE000 - 2 * 8192)
     ->Iterations(1)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);

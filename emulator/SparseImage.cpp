@@ -57,6 +57,15 @@ bool SparseImage::write(std::uint64_t offset, std::span<const std::uint8_t> in)
 {
     if (!open())
         return false;
+    // Zeros are stored as a hole: a drive that is formatted or wiped keeps costing only the
+    // sectors that carry data.
+    if (!in.empty() && std::all_of(in.begin(), in.end(), [](std::uint8_t b) { return b == 0; }))
+        return zero(offset, in.size());
+    return writeRaw(offset, in);
+}
+
+bool SparseImage::writeRaw(std::uint64_t offset, std::span<const std::uint8_t> in)
+{
     std::size_t done = 0;
     while (done < in.size()) {
         const ssize_t n = ::pwrite(_fd, in.data() + done, in.size() - done, static_cast<off_t>(offset + done));
@@ -82,7 +91,7 @@ bool SparseImage::zero(std::uint64_t offset, std::uint64_t length)
     std::vector<std::uint8_t> zeros(std::min<std::uint64_t>(length, 1u << 20), 0);
     for (std::uint64_t done = 0; done < length;) {
         const std::size_t piece = static_cast<std::size_t>(std::min<std::uint64_t>(zeros.size(), length - done));
-        if (!write(offset + done, std::span(zeros.data(), piece)))
+        if (!writeRaw(offset + done, std::span(zeros.data(), piece)))
             return false;
         done += piece;
     }

@@ -19,6 +19,7 @@ public:
 
     // Bytes never written read as zero.
     bool read(std::uint64_t offset, std::span<std::uint8_t> out);
+    // Stores the bytes; an all-zero write is stored as a hole.
     bool write(std::uint64_t offset, std::span<const std::uint8_t> in);
     // Returns the range to zero, releasing its disk space where the file system can.
     bool zero(std::uint64_t offset, std::uint64_t length);
@@ -27,6 +28,7 @@ public:
 
 private:
     bool open();
+    bool writeRaw(std::uint64_t offset, std::span<const std::uint8_t> in);
     std::string _path;
     int _fd = -1;
 };
