@@ -45,18 +45,18 @@ TEST_P(Information, TwoLunRecordFieldByField)
     EXPECT_EQ(std::string(r.manufacturer, strnlen(r.manufacturer, 24)), config.manufacturer);
     EXPECT_EQ(std::string(r.product, strnlen(r.product, 24)), config.product);
     EXPECT_EQ(std::string(r.firmwareVersion, 8), "01.04.02");
-    EXPECT_EQ(r.deviceType, 7u);
-    EXPECT_EQ(r.deviceCode, config.deviceCode);
-    EXPECT_EQ(r.controllerCode, config.controllerCode);
-    EXPECT_EQ(r.publicSectors, config.publicSectors);
-    EXPECT_EQ(r.publicSectors, capacityOf(pub, 1));
-    EXPECT_EQ(r.secureSectors, capacityOf(secure, 0));
-    EXPECT_EQ(r.apSectors, 0u);
-    EXPECT_EQ(r.reservedSectors + r.publicSectors + r.secureSectors, config.totalSectors);
-    EXPECT_EQ(r.passwordSet, 0u);
-    EXPECT_EQ(r.loggedIn, 0u);
-    EXPECT_EQ(r.maxAttempts, 6u);
-    EXPECT_EQ(r.attempts, 0u);
+    EXPECT_EQ(+r.deviceType, 7u);
+    EXPECT_EQ(+r.deviceCode, config.deviceCode);
+    EXPECT_EQ(+r.controllerCode, config.controllerCode);
+    EXPECT_EQ(+r.publicSectors, config.publicSectors);
+    EXPECT_EQ(+r.publicSectors, capacityOf(pub, 1));
+    EXPECT_EQ(+r.secureSectors, capacityOf(secure, 0));
+    EXPECT_EQ(+r.apSectors, 0u);
+    EXPECT_EQ(+r.reservedSectors + r.publicSectors + r.secureSectors, config.totalSectors);
+    EXPECT_EQ(+r.passwordSet, 0u);
+    EXPECT_EQ(+r.loggedIn, 0u);
+    EXPECT_EQ(+r.maxAttempts, 6u);
+    EXPECT_EQ(+r.attempts, 0u);
     const auto* raw = reinterpret_cast<const std::uint8_t*>(&r);
     for (int spare : {167, 192, 201, 218, 223, 232, 281, 282, 283, 284})
         EXPECT_EQ(raw[spare], 0) << "byte " << spare << " is never written";
@@ -68,18 +68,18 @@ TEST_P(Information, SharedDeviceAndThePasswordFields)
     list();
     const char drive = letter(serial, 0);
     auto r = info(drive);
-    EXPECT_EQ(r.deviceType, 8u);
-    EXPECT_EQ(r.publicSectors, capacityOf(drive, 0)) << "logged out, the one LUN shows the public area";
+    EXPECT_EQ(+r.deviceType, 8u);
+    EXPECT_EQ(+r.publicSectors, capacityOf(drive, 0)) << "logged out, the one LUN shows the public area";
     ASSERT_EQ(UDV_SetPassword_Hint(drive, "secret", 6, "hint", 4, 0, nullptr, 0), UDV_OK);
     r = info(drive);
-    EXPECT_EQ(r.passwordSet, 1u);
-    EXPECT_EQ(r.loggedIn, 1u);
-    EXPECT_EQ(r.secureSectors, capacityOf(drive, 0)) << "logged in, it shows the secure area";
+    EXPECT_EQ(+r.passwordSet, 1u);
+    EXPECT_EQ(+r.loggedIn, 1u);
+    EXPECT_EQ(+r.secureSectors, capacityOf(drive, 0)) << "logged in, it shows the secure area";
     ASSERT_EQ(UDV_Logout(drive, nullptr, 0, 0), UDV_OK);
     EXPECT_EQ(UDV_Login(drive, "wrong", 5), UDV_ERR_WRONG_PASSWORD);
     r = info(drive);
-    EXPECT_EQ(r.loggedIn, 0u);
-    EXPECT_EQ(r.attempts, 1u);
+    EXPECT_EQ(+r.loggedIn, 0u);
+    EXPECT_EQ(+r.attempts, 1u);
 }
 
 TEST_P(Information, ReservedSizeAndTheOtherQueries)

@@ -16,7 +16,7 @@ TEST_P(Listing, TwoLunDeviceGivesItsLettersAndRoles)
     const auto entries = list();
     ASSERT_EQ(entries.size(), 1u);
     const auto& e = entries[0];
-    EXPECT_EQ(e.count, 2u);
+    EXPECT_EQ(+e.count, 2u);
     EXPECT_EQ(e.driveLetters[0], secure);
     EXPECT_EQ(e.driveLetters[1], pub);
     EXPECT_EQ(e.publicLetter, pub);
@@ -56,7 +56,7 @@ TEST_P(Listing, RolesOfOtherDeviceTypes)
         const auto entries = list();
         ASSERT_EQ(entries.size(), 1u) << c.name;
         const auto& e = entries[0];
-        EXPECT_EQ(e.count, c.count) << c.name;
+        EXPECT_EQ(+e.count, c.count) << c.name;
         EXPECT_EQ(e.apLetter, c.ap == -1 ? 0 : letter(serial, c.ap)) << c.name;
         EXPECT_EQ(e.secureLetter, c.secure == -1 ? 0 : letter(serial, c.secure)) << c.name;
         EXPECT_EQ(e.publicLetter, c.pub == -1 ? 0 : letter(serial, c.pub)) << c.name;
@@ -91,7 +91,7 @@ TEST_P(Listing, DrivesOfOneSerialFormOneDeviceAndForeignDisksAreLeftOut)
     ASSERT_EQ(entries.size(), 2u);
     EXPECT_EQ(entries[0].driveLetters[0], letter(first, 0));
     EXPECT_EQ(entries[0].driveLetters[1], letter(first, 1));
-    EXPECT_EQ(entries[1].count, 1u);
+    EXPECT_EQ(+entries[1].count, 1u);
     EXPECT_EQ(entries[1].driveLetters[0], letter(second, 0));
     for (const auto& e : entries)
         for (char c : e.driveLetters)

@@ -55,8 +55,8 @@ TEST_P(ResizeReset, ResizeOfATwoLunDriveFollowsTheUnitArithmetic)
 
     list();
     const auto r = info(letter(serial, 1));
-    EXPECT_EQ(r.publicSectors, 1'007'616u);
-    EXPECT_EQ(r.secureSectors, 6'848'512u);
+    EXPECT_EQ(+r.publicSectors, 1'007'616u);
+    EXPECT_EQ(+r.secureSectors, 6'848'512u);
 
     for (auto [lun, label] : {std::pair{1, "PUBLIC"}, std::pair{0, "SECURE"}}) {
         const auto fs = InspectLun(store(), serial, static_cast<std::uint8_t>(lun));

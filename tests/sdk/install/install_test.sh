@@ -5,12 +5,13 @@ set -euo pipefail
 build_dir="$1"
 source_dir="$2"
 vdrive="$3"
+extra_cflags="${4:-}"   # the sanitizer flags when the library was built with them
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
 cmake --install "$build_dir" --prefix "$work/prefix" >/dev/null
 export PKG_CONFIG_PATH="$work/prefix/lib/pkgconfig:$work/prefix/lib/x86_64-linux-gnu/pkgconfig"
-cc -std=c11 -Wall -Werror -o "$work/login_logout" "$source_dir/login_logout.c" $(pkg-config --cflags --libs udv)
+cc -std=c11 -Wall -Werror $extra_cflags -o "$work/login_logout" "$source_dir/login_logout.c" $(pkg-config --cflags --libs udv)
 
 export UDV_EMULATOR_DIR="$work/state" UDV_EMULATOR_CLOCK=virtual UDV_PLATFORM=emulated
 echo 'Open-Sesame1' | "$vdrive" create --type 7 --size-mib 64 --unit-sectors 2048 --serial SNINSTALL \
