@@ -235,10 +235,14 @@ ScsiReply Controller::writeSectors(const ScsiCommand& c, std::uint8_t unit, std:
 
 ScsiReply Controller::modeSense(const ScsiCommand& c)
 {
-    // The mode parameter header alone: data length 6, the write-protect bit in byte 3.
+    // The mode parameter header alone: data length 6, the write-protect bit in byte 3. Over
+    // HID no volume names the LUN, so the block does (byte 4).
+    const std::uint8_t lun = c.viaHid ? padded(c.cdb)[4] : c.lun;
+    if (lun >= lunCount())
+        return check(sense::kInvalidField);
     std::array<std::uint8_t, 8> header{};
     bytes::putBe16(&header[0], 6);
-    header[3] = writeProtected(c.lun) ? 0x80 : 0x00;
+    header[3] = writeProtected(lun) ? 0x80 : 0x00;
     return dataIn(c, header);
 }
 

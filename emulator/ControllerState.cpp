@@ -42,6 +42,9 @@ void to_json(nlohmann::json& j, const ControllerState& s)
         {"ffap_switched", s.ffapSwitched},
         {"selected_unit", s.selectedUnit},
         {"faults", s.faults.rules},
+        {"hid_mode", s.hidMode},
+        {"switch_step", s.switchStep},
+        {"reenumerating_until_ms", s.reenumeratingUntilMs},
         {"plugged", s.plugged},
         {"plug_count", s.plugCount},
         {"letters", s.letters},
@@ -60,6 +63,9 @@ void from_json(const nlohmann::json& j, ControllerState& s)
     s.ffapSwitched = j.value("ffap_switched", false);
     s.selectedUnit = j.value("selected_unit", std::uint8_t{0});
     s.faults.rules = j.value("faults", std::vector<FaultRule>{});
+    s.hidMode = j.value("hid_mode", false);
+    s.switchStep = j.value("switch_step", std::uint8_t{0});
+    s.reenumeratingUntilMs = j.value("reenumerating_until_ms", std::uint64_t{0});
     s.plugged = j.at("plugged").get<bool>();
     s.plugCount = j.at("plug_count").get<std::uint32_t>();
     s.letters = j.at("letters").get<std::vector<std::string>>();

@@ -33,6 +33,12 @@ struct ControllerState {
     std::uint8_t selectedUnit = 0;
     FaultPlan faults;
 
+    // USB side: HID mode once switched (until unplugged), the progress through the string
+    // reads that switch it, and until when (host clock) it is away re-enumerating; 0: not.
+    bool hidMode = false;
+    std::uint8_t switchStep = 0;
+    std::uint64_t reenumeratingUntilMs = 0;
+
     bool plugged = false;
     std::uint32_t plugCount = 0;               // advances at every plug; stale handles see it
     std::vector<std::string> letters;          // per LUN, "" for none (empty while unplugged)

@@ -101,6 +101,10 @@ std::string validate(const DeviceConfig& c)
         return "the RD layout code must be 0xAD or 0xDD";
     if (std::string why = rdLayoutProblem(c); !why.empty())
         return why;
+    if (c.hidType != 1 && c.hidType != 2)
+        return "the HID identification type must be 1 or 2";
+    if (c.hidType == 1 && hidModeProductId(c) == c.productId)
+        return "a type-1 drive needs a HID-mode product id other than its storage one";
     if (c.hashCost.opsLimit < crypto_pwhash_OPSLIMIT_MIN || c.hashCost.memLimit < crypto_pwhash_MEMLIMIT_MIN)
         return "the password hash cost is below libsodium's minimum";
 
@@ -123,6 +127,13 @@ std::string validate(const DeviceConfig& c)
     if (areas.hasAp && areas.hasPublic && areas.hasSecure && c.apSectors != c.publicSectors)
         return "a device with AP, secure and public LUNs reports one size for AP and public: they must be equal";
     return {};
+}
+
+std::uint16_t hidModeProductId(const DeviceConfig& c)
+{
+    if (c.hidType != 1)
+        return c.productId;
+    return c.hidProductId != 0 ? c.hidProductId : static_cast<std::uint16_t>((c.productId & 0x0FFF) | 0xE000);
 }
 
 const char* rdFormatName(RdFormat format) { return nameOf(kRdFormats, format); }
@@ -159,6 +170,8 @@ void to_json(nlohmann::json& j, const DeviceConfig& c)
         {"cluster_hint", c.clusterHint},
         {"inquiry_signature", signatureName(c.signature)},
         {"no_password_state", c.noPasswordState},
+        {"hid_type", c.hidType},
+        {"hid_product_id", c.hidProductId},
         {"hash_ops_limit", c.hashCost.opsLimit},
         {"hash_mem_limit", c.hashCost.memLimit},
     };
@@ -194,6 +207,8 @@ void from_json(const nlohmann::json& j, DeviceConfig& c)
     if (!parseSignature(j.at("inquiry_signature").get<std::string>(), c.signature))
         throw nlohmann::json::other_error::create(501, "unknown inquiry signature", &j);
     c.noPasswordState = j.at("no_password_state").get<std::uint8_t>();
+    c.hidType = j.value("hid_type", std::uint8_t{1});
+    c.hidProductId = j.value("hid_product_id", std::uint16_t{0});
     c.hashCost.opsLimit = j.at("hash_ops_limit").get<std::uint64_t>();
     c.hashCost.memLimit = j.at("hash_mem_limit").get<std::size_t>();
 }

@@ -56,11 +56,19 @@ struct DeviceConfig {
     InquirySignature signature = InquirySignature::Pmap1234;
     std::uint8_t noPasswordState = 0xA0;  // state byte without a password: 0xA0 or 0xA3
 
+    // USB identification (string descriptor 4): type 1 ("U3", switching to another product
+    // id) or type 2 ("32", keeping its ids and setting a bit once in HID mode).
+    std::uint8_t hidType = 1;
+    std::uint16_t hidProductId = 0;   // type 1 in HID mode; 0: (productId & 0x0FFF) | 0xE000
+
     PasswordHashCost hashCost = PasswordHashCost::interactive();
 };
 
 // Empty when the configuration describes a device that can exist; else what is wrong.
 std::string validate(const DeviceConfig& config);
+
+// The product id the drive shows in HID mode: its own for type 2, the HID-mode one for type 1.
+std::uint16_t hidModeProductId(const DeviceConfig& config);
 
 // Whether a text can serve as a serial number and folder name: 1 to 50 characters of
 // letters, digits, '-', '_' and '.', not starting with '.'.

@@ -179,6 +179,10 @@ void DeviceStore::plug(const std::string& serial)
         s.plugged = true;
         ++s.plugCount;
         s.letters = letters;
+        // Powered up again: a drive always starts in storage mode.
+        s.hidMode = false;
+        s.switchStep = 0;
+        s.reenumeratingUntilMs = 0;
     });
 }
 
@@ -251,30 +255,42 @@ void DeviceStore::clearFaults(const std::string& serial)
     });
 }
 
-ScsiReply DeviceStore::execute(const std::string& serial, std::uint32_t plugCount, const ScsiCommand& command)
+bool DeviceStore::withPluggedDevice(const std::string& serial, std::uint32_t plugCount,
+                                    const std::function<void(const DeviceConfig&, ControllerState&)>& change)
 {
-    ScsiReply absent;
-    absent.transport = TransportFault::Unplugged;
     if (!isValidSerial(serial) || !fs::exists(devicePath(serial)))
-        return absent;
+        return false;
     try {
         FileLock device(devicePath(serial) + "/" + kLockFile, FileLock::Mode::Exclusive);
         const DeviceConfig config = loadConfig(serial);
         ControllerState state = loadState(serial);
         if (!state.plugged || state.plugCount != plugCount)
-            return absent;
+            return false;
         const std::string before = nlohmann::json(state).dump();
-        SparseImage image(imagePath(serial));
-        Controller controller(config, state, image);
-        const ScsiReply reply = controller.execute(command);
+        change(config, state);
         if (nlohmann::json(state).dump() != before)
             saveState(serial, state);
-        appendJournal(journalPath(serial), command, reply);
-        return reply;
+        return true;
     } catch (const std::exception&) {
         // The device's files went away under us (removed): it is gone.
-        return absent;
+        return false;
     }
+}
+
+ScsiReply DeviceStore::execute(const std::string& serial, std::uint32_t plugCount, const ScsiCommand& command)
+{
+    ScsiReply reply;
+    const bool reached = withPluggedDevice(serial, plugCount, [&](const DeviceConfig& config, ControllerState& state) {
+        SparseImage image(imagePath(serial));
+        Controller controller(config, state, image);
+        reply = controller.execute(command);
+        appendJournal(journalPath(serial), command, reply);
+    });
+    if (!reached) {
+        reply = ScsiReply{};
+        reply.transport = TransportFault::Unplugged;
+    }
+    return reply;
 }
 
 LunRead DeviceStore::readLun(const std::string& serial, std::uint8_t lun, std::uint64_t offset,

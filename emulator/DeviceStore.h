@@ -63,6 +63,12 @@ public:
     // again since `plugCount` answers TransportFault::Unplugged without seeing the command.
     ScsiReply execute(const std::string& serial, std::uint32_t plugCount, const ScsiCommand& command);
 
+    // Runs `change` on the device's configuration and state under the device lock, as the
+    // drive's USB side and HID endpoint do, and saves the state when it changed. false (and
+    // `change` not run) when the device is gone, unplugged, or plugged again since `plugCount`.
+    bool withPluggedDevice(const std::string& serial, std::uint32_t plugCount,
+                           const std::function<void(const DeviceConfig&, ControllerState&)>& change);
+
     // Reads bytes of a LUN as the host sees them (`offset` in bytes).
     LunRead readLun(const std::string& serial, std::uint8_t lun, std::uint64_t offset, std::span<std::uint8_t> out);
     // Writes the LUN's bytes, as the host would read them, to a file (sparse where zero).

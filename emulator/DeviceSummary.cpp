@@ -57,6 +57,8 @@ nlohmann::json deviceSummary(const DeviceStore& store, const DeviceRecord& d)
         {"serial_present", d.config.serialPresent},
         {"type", d.config.type},
         {"plugged", d.state.plugged},
+        {"hid_type", d.config.hidType},
+        {"hid_mode", d.state.hidMode},
         {"letters", letters},
         {"state", hexByte(d.state.security, 2)},
         {"result", hexByte(d.state.result, 2)},

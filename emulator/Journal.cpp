@@ -44,6 +44,8 @@ void appendJournal(const std::string& path, const ScsiCommand& command, const Sc
         {"status", reply.status},
         {"bytes", reply.bytes},
     };
+    if (command.viaHid)
+        entry["via"] = "hid";
     if (reply.status == kStatusCheckCondition) {
         char text[12];
         std::snprintf(text, sizeof text, "%02x/%02x/%02x", reply.sense.key, reply.sense.asc, reply.sense.ascq);

@@ -18,6 +18,7 @@ struct ScsiCommand {
     DataDirection direction = DataDirection::None;
     std::span<std::uint8_t> data;
     std::uint8_t lun = 0;
+    bool viaHid = false;  // came through the HID endpoint (as through LUN 0)
 };
 
 // How a command failed on its way, when it did not reach the controller at all.

@@ -1,52 +1,37 @@
 #pragma once
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "emulator/DeviceStore.h"
 #include "platform/emulated/HostDrives.h"
+#include "platform/emulated/HostHid.h"
+#include "platform/emulated/HostInterfaces.h"
+#include "platform/emulated/HostMutexes.h"
+#include "platform/emulated/HostRights.h"
+#include "platform/emulated/HostUsbTree.h"
 #include "platform/emulated/HostVolumes.h"
 #include "platform/null/NullPlatform.h"
 
 namespace platform::emulated {
 
-// Disk and CD-ROM interfaces of the stand-in drives' LUNs (and of the host's own disk),
-// with their parents' USB instance ids.
-class HostInterfaces final : public DeviceInterfaces {
-public:
-    explicit HostInterfaces(emulator::DeviceStore& store) : _store(store) {}
-    bool list(InterfaceClass cls, std::vector<DeviceInterface>& out) override;
-
-private:
-    emulator::DeviceStore& _store;
-};
-
-// A Windows 10 workstation; the process is an administrator or not as configured.
-class HostRights final : public Rights {
-public:
-    explicit HostRights(bool administrator) : _administrator(administrator) {}
-    bool osVersion(OsVersion& out) override
-    {
-        out = OsVersion{10, 0, 19045, 1};
-        return true;
-    }
-    std::optional<bool> administratorsMember() override { return _administrator; }
-
-private:
-    bool _administrator;
-};
-
-// The emulated host: drive letters, volumes, storage interfaces, rights and clock over the
-// stand-in drives of one state directory. The USB tree and HID come with the drives' USB side.
+// The emulated host over the stand-in drives of one state directory: drive letters,
+// volumes, storage and HID interfaces, the USB tree, HID collections, named mutexes, rights
+// and clock. `osVersion` nothing: the version cannot be read.
 class EmulatedHost final : public NullPlatform {
 public:
-    EmulatedHost(std::string stateDirectory, std::unique_ptr<Clock> clock, bool administrator = true);
+    EmulatedHost(std::string stateDirectory, std::unique_ptr<Clock> clock, bool administrator = true,
+                 std::optional<OsVersion> osVersion = kDefaultOsVersion);
 
     const char* name() const override { return "emulated"; }
     Clock& clock() override { return *_clock; }
     Drives& drives() override { return _drives; }
     Volumes& volumes() override { return _volumes; }
+    Hid& hid() override { return _hid; }
+    UsbHubs& usbHubs() override { return _usb; }
     DeviceInterfaces& deviceInterfaces() override { return _interfaces; }
     Rights& rights() override { return _rights; }
+    NamedMutexes& mutexes() override { return _mutexes; }
 
     emulator::DeviceStore& store() { return _store; }
 
@@ -57,6 +42,9 @@ private:
     HostVolumes _volumes;
     HostInterfaces _interfaces;
     HostRights _rights;
+    HostUsbTree _usb;
+    HostHid _hid;
+    HostMutexes _mutexes;
 };
 
 }  // namespace platform::emulated

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "emulator/LunLayout.h"
+#include "emulator/UsbIdentity.h"
 
 namespace platform::emulated {
 
@@ -35,8 +36,10 @@ HostSnapshot HostSnapshot::take(const emulator::DeviceStore& store)
             u.lun = static_cast<std::uint8_t>(lun);
             u.plugCount = device.state.plugCount;
             u.cdrom = slots[lun].cdrom;
-            u.vendorId = device.config.vendorId;
-            u.productId = device.config.productId;
+            // The parent USB device shows the ids of the drive's present mode.
+            const emulator::UsbIds ids = emulator::currentIds(device.config, device.state);
+            u.vendorId = ids.vendorId;
+            u.productId = ids.productId;
             ours.push_back(u);
         }
     }

@@ -15,9 +15,10 @@
 // virtual clock, removed again after the test.
 class StandInFixture : public ::testing::Test {
 protected:
-    StandInFixture()
+    // `administrator` false: the process is not one, so the SDK works in HID mode.
+    explicit StandInFixture(bool administrator = true)
         : _dir(makeDir()),
-          host(_dir, std::make_unique<platform::VirtualClock>()),
+          host(_dir, std::make_unique<platform::VirtualClock>(), administrator),
           _scoped(host)
     {
     }

@@ -33,6 +33,10 @@ emulator::DeviceConfig makeConfig(const CreateOptions& o)
     c.controllerCode = static_cast<std::uint16_t>(parseNumber(o.controllerCode, "--controller-code", 0xFFFF));
     c.vendorId = static_cast<std::uint16_t>(parseNumber(o.vendorId, "--vendor-id", 0xFFFF));
     c.productId = static_cast<std::uint16_t>(parseNumber(o.productId, "--product-id", 0xFFFF));
+    if (o.hidType != 1 && o.hidType != 2)
+        throw std::invalid_argument("--hid-type: 1 or 2");
+    c.hidType = static_cast<std::uint8_t>(o.hidType);
+    c.hidProductId = static_cast<std::uint16_t>(parseNumber(o.hidProductId, "--hid-product-id", 0xFFFF));
     c.clusterHint = static_cast<std::uint8_t>(parseNumber(o.clusterHint, "--cluster-hint", 0xFF));
     // Type 28 devices carry the device flag unless told otherwise.
     c.deviceFlagByte = o.flagByte.empty() ? (c.type == 28 ? 0x0B : 0)

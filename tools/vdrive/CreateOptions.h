@@ -20,6 +20,8 @@ struct CreateOptions {
     std::string controllerCode = "0x2246";
     std::string vendorId = "0x3C7A";
     std::string productId = "0x5EC1";
+    int hidType = 1;
+    std::string hidProductId = "0";
     std::string flagByte;
     std::string clusterHint = "0";
     std::string rdFormat = "a5";

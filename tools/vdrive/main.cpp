@@ -32,6 +32,10 @@ int main(int argc, char** argv)
     create->add_option("--controller-code", co.controllerCode, "controller code")->default_val("0x2246");
     create->add_option("--vendor-id", co.vendorId, "USB vendor id")->default_val("0x3C7A");
     create->add_option("--product-id", co.productId, "USB product id")->default_val("0x5EC1");
+    create->add_option("--hid-type", co.hidType, "USB identification: 1 (new product id in HID mode) or 2")
+        ->default_val(1)
+        ->check(CLI::IsMember({1, 2}));
+    create->add_option("--hid-product-id", co.hidProductId, "type 1: product id in HID mode");
     create->add_option("--flag-byte", co.flagByte, "identity byte 397 (0x0B: device flag; default 0x0B for type 28)");
     create->add_option("--cluster-hint", co.clusterHint, "identity byte 396")->default_val("0");
     create->add_option("--rd-format", co.rdFormat, "a5, a5-ad or b5")->default_val("a5");

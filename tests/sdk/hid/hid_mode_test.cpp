@@ -1,0 +1,66 @@
+// The SDK without administrator rights against the stand-in drive: found on the USB tree,
+// switched into HID mode, listed with its letters and driven through HID reports.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+
+#include "emulator/Journal.h"
+#include "sdk/udv.h"
+#include "tests/support/StandInFixture.h"
+
+namespace {
+
+class HidModeTest : public StandInFixture {
+protected:
+    HidModeTest() : StandInFixture(/*administrator=*/false) {}
+    void SetUp() override
+    {
+        std::uint32_t version = 0;
+        ASSERT_EQ(UDV_InitAPI(&version), 0);
+    }
+    void TearDown() override { UDV_CloseAPI(); }
+
+    int list(UDV_TokenListEntry& entry, std::uint32_t& count)
+    {
+        std::memset(&entry, 0, sizeof entry);
+        entry.size = 19;
+        count = 1;
+        const std::uint32_t vendors[] = {0x3C7A}, products[] = {0x5EC1};
+        return UDV_ListTokens(&entry, &count, vendors, products, 1);
+    }
+};
+
+TEST_F(HidModeTest, AStorageModeDriveIsSwitchedListedAndAnswersOverHid)
+{
+    const std::string serial = store().create(smallDrive(7), true);
+    std::uint32_t hid = 0;
+    ASSERT_EQ(UDV_isHID(&hid), 0);
+    EXPECT_EQ(hid, 1u);
+
+    UDV_TokenListEntry entry;
+    std::uint32_t count = 0;
+    ASSERT_EQ(list(entry, count), 0);
+    ASSERT_EQ(count, 1u);
+    EXPECT_EQ(entry.count, 2u);
+    EXPECT_EQ(std::string(entry.driveLetters, 2), "DE");
+    EXPECT_TRUE(store().get(serial).state.hidMode);
+
+    std::uint32_t ready = 0;
+    ASSERT_EQ(UDV_isReady_HIDmode(&ready), 0);
+    EXPECT_EQ(ready, 1u);
+
+    UDV_DeviceInfo info{};
+    info.size = 299;
+    ASSERT_EQ(UDV_GetDeviceInfo('E', &info), 0);
+    EXPECT_EQ(info.deviceType, 7u);
+    EXPECT_STREQ(info.serialNumber, serial.c_str());
+
+    // Every command went through the HID endpoint.
+    const auto journal = emulator::readJournal(store().journalPath(serial));
+    ASSERT_FALSE(journal.empty());
+    for (const auto& e : journal)
+        EXPECT_EQ(e.value("via", ""), "hid") << e.dump();
+}
+
+}  // namespace
