@@ -68,10 +68,6 @@ OsHandle HostVolumes::open(char letter, std::uint32_t accessMask, std::uint32_t,
     Open open;
     open.unit = *unit;
     open.dataAccess = accessMask != access::kNone;
-    if (open.dataAccess && !_administrator) {
-        osError = oserr::kAccessDenied;
-        return kInvalidHandle;
-    }
     if (open.dataAccess && !unit->foreign) {
         open.hold = std::make_unique<emulator::FileLock>(_store.volumeLockPath(unit->serial, unit->lun),
                                                          emulator::FileLock::Mode::Shared, /*wait=*/false);
@@ -163,7 +159,9 @@ PassThroughOutcome HostVolumes::passThrough(OsHandle handle, const PassThroughRe
             out.osError = oserr::kInvalidHandle;
             return out;
         }
-        if (!open->dataAccess) {
+        // Pass-through needs data access and, like the storage stack's own check, an
+        // administrator; anyone may open, lock and dismount a removable volume.
+        if (!open->dataAccess || !_administrator) {
             out.osError = oserr::kAccessDenied;
             return out;
         }

@@ -13,7 +13,8 @@ namespace platform::emulated {
 // Volumes and storage interfaces of the emulated host. A volume opened with data access
 // holds it shared (a file lock, so other processes count too); locking it needs every other
 // such holder gone, as on Windows, and while it is locked nobody else can open it.
-// Pass-through goes to the stand-in drive and LUN behind the volume.
+// Pass-through goes to the stand-in drive and LUN behind the volume; a process that is no
+// administrator is refused it (access denied), but may open and lock volumes.
 class HostVolumes final : public Volumes {
 public:
     HostVolumes(emulator::DeviceStore& store, bool administrator) : _store(store), _administrator(administrator) {}

@@ -257,9 +257,16 @@ TEST(EmulatedPlatform, EnvironmentChoosesDirectoryRightsAndClock)
     ASSERT_TRUE(host->rights().osVersion(version));
     EXPECT_EQ(version.major, 10u);
     EXPECT_EQ(version.productType, 1);
+    // Without administrator rights a volume opens and locks, but refuses pass-through.
     int osError = 0;
-    EXPECT_EQ(host->volumes().open('D', kReadWrite, 3, 0, osError), platform::kInvalidHandle);
-    EXPECT_EQ(osError, oserr::kAccessDenied);
+    const auto volume = host->volumes().open('D', kReadWrite, 3, 0, osError);
+    ASSERT_NE(volume, platform::kInvalidHandle);
+    EXPECT_EQ(host->volumes().lock(volume), 0);
+    platform::PassThroughRequest inquiry;
+    inquiry.cdb[0] = 0x12;
+    inquiry.cdbLength = 12;
+    EXPECT_EQ(host->volumes().passThrough(volume, inquiry).osError, oserr::kAccessDenied);
+    host->volumes().close(volume);
     const auto before = host->clock().nowMs();
     host->clock().pause(60'000);
     EXPECT_EQ(host->clock().nowMs(), before + 60'000);

@@ -63,4 +63,46 @@ TEST_F(HidModeTest, AStorageModeDriveIsSwitchedListedAndAnswersOverHid)
         EXPECT_EQ(e.value("via", ""), "hid") << e.dump();
 }
 
+TEST_F(HidModeTest, PasswordResizeAndResetWorkOverHid)
+{
+    const std::string serial = store().create(smallDrive(7), true);
+    UDV_TokenListEntry entry;
+    std::uint32_t count = 0;
+    ASSERT_EQ(list(entry, count), 0);
+    ASSERT_EQ(count, 1u);
+    const char secure = entry.secureLetter, pub = entry.publicLetter;
+    ASSERT_EQ(secure, 'D');
+    ASSERT_EQ(pub, 'E');
+
+    ASSERT_EQ(UDV_SetPassword_Hint(pub, "9748", 4, "cat", 3, 0, "SECURE", 0), 0);
+    std::uint8_t state = 0;
+    std::uint32_t attempts = 9, maximum = 0;
+    ASSERT_EQ(UDV_GetStatus(pub, &state, &attempts, &maximum), 0);
+    EXPECT_EQ(state, 1);  // open
+    ASSERT_EQ(UDV_Logout(pub, "9748", 4, 0), 0);
+    EXPECT_EQ(store().get(serial).state.security, 0xA1);
+    EXPECT_EQ(UDV_Login(pub, "0000", 4), UDV_ERR_WRONG_PASSWORD);
+    ASSERT_EQ(UDV_GetStatus(pub, &state, &attempts, &maximum), 0);
+    EXPECT_EQ(attempts, 1u);
+    ASSERT_EQ(UDV_Login(pub, "9748", 4), 0);
+    EXPECT_EQ(store().get(serial).state.security, 0xA2);
+    char hint[33] = {};
+    ASSERT_EQ(UDV_GetPassword_Hint(pub, hint, 32), 0);
+    EXPECT_STREQ(hint, "cat");
+    ASSERT_EQ(UDV_ChangePassword_Hint(pub, "9748", 4, "5150", 4, "dog", 3), 0);
+    ASSERT_EQ(UDV_DisablePassword(pub, "5150", 4), 0);
+    EXPECT_FALSE(store().get(serial).state.passwordSet());
+
+    const std::uint32_t publicSectors = 8 * 2048;
+    ASSERT_EQ(UDV_ResizePublicPartition(pub, publicSectors, "PUBLIC", "SECURE", 1), 0);
+    EXPECT_EQ(store().get(serial).state.publicSectors, publicSectors);
+
+    ASSERT_EQ(UDV_SetPassword_Hint(pub, "9748", 4, "cat", 3, 0, "SECURE", 0), 0);
+    ASSERT_EQ(UDV_ResetPassword(pub, "SECURE", 1), 0);
+    EXPECT_FALSE(store().get(serial).state.passwordSet());
+
+    for (const auto& e : emulator::readJournal(store().journalPath(serial)))
+        EXPECT_EQ(e.value("via", ""), "hid") << e.dump();
+}
+
 }  // namespace
