@@ -80,6 +80,21 @@ TEST_F(Vdrive, CreateShowPlugUnplugRemove)
     EXPECT_NE(vdrive("show " + serial + " --json").exitCode, 0);
 }
 
+TEST_F(Vdrive, HidTypeAndHidModeShow)
+{
+    ASSERT_EQ(vdrive("create --type 7 --size-mib 64 --hash-cost min --serial HID2 --hid-type 2").exitCode, 0);
+    auto shown = nlohmann::json::parse(vdrive("show HID2 --json").out);
+    EXPECT_EQ(shown["hid_type"], 2);
+    EXPECT_EQ(shown["hid_mode"], false);
+    emulator::DeviceStore store(dir);
+    store.modifyState("HID2", [](emulator::ControllerState& s) { s.hidMode = true; });
+    EXPECT_EQ(nlohmann::json::parse(vdrive("show HID2 --json").out)["hid_mode"], true);
+    // Plugged in again, a drive starts in storage mode.
+    ASSERT_EQ(vdrive("unplug HID2").exitCode, 0);
+    ASSERT_EQ(vdrive("plug HID2").exitCode, 0);
+    EXPECT_EQ(nlohmann::json::parse(vdrive("show HID2 --json").out)["hid_mode"], false);
+}
+
 TEST_F(Vdrive, RefusalsExitNonZeroAndLeaveNothing)
 {
     const char* bad[] = {
@@ -88,6 +103,8 @@ TEST_F(Vdrive, RefusalsExitNonZeroAndLeaveNothing)
         "create --type 7 --size-mib 64 --rd-format c9",
         "create --type 7 --size-mib 64 --hint lonely",          // a hint needs a password
         "create --size-mib 64 --password secret",               // no password on the command line
+        "create --type 7 --size-mib 64 --hid-type 3",
+        "create --type 7 --size-mib 64 --hid-product-id 0x5EC1",  // type 1 needs another id
         "fault NOPE --action transport",
         "export NOPE --lun 0 /tmp/never",
     };
