@@ -13,6 +13,7 @@
 #include "emulator/FileLock.h"
 #include "platform/OsError.h"
 #include "platform/emulated/EmulatedPlatform.h"
+#include "platform/emulated/HostRights.h"
 #include "sdk/commands/CSCSICommander.h"
 #include "tests/support/StandInFixture.h"
 
@@ -271,6 +272,41 @@ TEST(EmulatedPlatform, EnvironmentChoosesDirectoryRightsAndClock)
     host->clock().pause(60'000);
     EXPECT_EQ(host->clock().nowMs(), before + 60'000);
     std::filesystem::remove_all(pattern);
+}
+
+TEST(EmulatedPlatform, SystemVersionTexts)
+{
+    using platform::emulated::parseOsVersion;
+    struct Case {
+        const char* text;
+        bool valid;
+        std::uint32_t major, minor;
+        std::uint8_t productType;
+    } cases[] = {
+        {"10.0", true, 10, 0, 1},        {"6.1-workstation", true, 6, 1, 1}, {"6.1-server", true, 6, 1, 3},
+        {"6.2-domain-controller", true, 6, 2, 2}, {"5.1", true, 5, 1, 1}, {"6", false, 0, 0, 0},
+        {"6.1-laptop", false, 0, 0, 0}, {"-6.1", false, 0, 0, 0},   {"", false, 0, 0, 0},
+    };
+    for (const auto& c : cases) {
+        const auto v = parseOsVersion(c.text);
+        ASSERT_EQ(v.has_value(), c.valid) << c.text;
+        if (!v)
+            continue;
+        EXPECT_EQ(v->major, c.major) << c.text;
+        EXPECT_EQ(v->minor, c.minor) << c.text;
+        EXPECT_EQ(v->productType, c.productType) << c.text;
+    }
+
+    ::setenv("UDV_EMULATOR_OS_VERSION", "6.1-server", 1);
+    auto server = platform::makeEmulatedPlatform();
+    ::setenv("UDV_EMULATOR_OS_VERSION", "windows", 1);
+    auto unreadable = platform::makeEmulatedPlatform();
+    ::unsetenv("UDV_EMULATOR_OS_VERSION");
+    platform::OsVersion version;
+    ASSERT_TRUE(server->rights().osVersion(version));
+    EXPECT_EQ(version.major, 6u);
+    EXPECT_EQ(version.productType, 3);
+    EXPECT_FALSE(unreadable->rights().osVersion(version));
 }
 
 }  // namespace

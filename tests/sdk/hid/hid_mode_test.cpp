@@ -6,12 +6,17 @@
 #include <string>
 
 #include "emulator/Journal.h"
+#include "platform/emulated/HostRights.h"
 #include "sdk/udv.h"
 #include "tests/support/StandInFixture.h"
 
 namespace {
 
 class HidModeTest : public StandInFixture {
+protected:
+public:
+    static emulator::DeviceConfig Drive() { return smallDrive(7); }
+
 protected:
     HidModeTest() : StandInFixture(/*administrator=*/false) {}
     void SetUp() override
@@ -103,6 +108,54 @@ TEST_F(HidModeTest, PasswordResizeAndResetWorkOverHid)
 
     for (const auto& e : emulator::readJournal(store().journalPath(serial)))
         EXPECT_EQ(e.value("via", ""), "hid") << e.dump();
+}
+
+// Whether the SDK takes HID mode: a version-6 workstation never asks the membership, every
+// other system does.
+TEST(HidModeRights, TheSystemVersionDecidesWhetherMembershipCounts)
+{
+    using platform::emulated::parseOsVersion;
+    struct Case {
+        const char* version;  // nullptr: unreadable
+        bool administrator;
+        int result;
+        std::uint32_t hid;
+    } cases[] = {
+        {"10.0", false, 0, 1},           {"10.0", true, 0, 0},       {"6.1-workstation", false, 0, 0},
+        {"6.1-server", false, 0, 1},     {"5.1", false, 0, 1},       {nullptr, false, UDV_ERR_VERSION_PROBE, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.version ? c.version : "unreadable");
+        char pattern[] = "/tmp/rights-XXXXXX";
+        ASSERT_NE(::mkdtemp(pattern), nullptr);
+        {
+            const auto version = c.version ? parseOsVersion(c.version) : std::nullopt;
+            ASSERT_EQ(version.has_value(), c.version != nullptr);
+            platform::emulated::EmulatedHost host(pattern, std::make_unique<platform::VirtualClock>(),
+                                                  c.administrator, version);
+            platform::ScopedPlatform scoped(host);
+            host.store().create(HidModeTest::Drive(), true);
+            std::uint32_t v = 0;
+            ASSERT_EQ(UDV_InitAPI(&v), 0);
+            std::uint32_t hid = 7;
+            EXPECT_EQ(UDV_isHID(&hid), c.result);
+            if (c.result == 0) {
+                EXPECT_EQ(hid, c.hid);
+            }
+            // Taken for an administrator without being one, the SDK is refused pass-through
+            // and finds nothing; in HID mode it finds the drive.
+            if (c.version && !c.administrator) {
+                UDV_TokenListEntry entry{};
+                entry.size = 19;
+                std::uint32_t count = 1;
+                const std::uint32_t vendors[] = {0x3C7A}, products[] = {0x5EC1};
+                const int listed = UDV_ListTokens(&entry, &count, vendors, products, 1);
+                EXPECT_EQ(listed == 0 && count == 1, c.hid == 1) << listed;
+            }
+            UDV_CloseAPI();
+        }
+        std::filesystem::remove_all(pattern);
+    }
 }
 
 }  // namespace
