@@ -5,17 +5,22 @@
 #include <vector>
 
 #include "emulator/Journal.h"
+#include "platform/emulated/UsbTopology.h"
+#include "sdk/UDV_CDevice.h"
 #include "sdk/udv.h"
 #include "tests/support/StandInFixture.h"
 
-// How the SDK reaches the stand-in drives in a flow.
-enum class Transport { PassThrough };
+// How the SDK reaches the stand-in drives in a flow: as an administrator through
+// pass-through, or without administrator rights through the USB tree and HID reports.
+enum class Transport { PassThrough, Hid };
 
 inline std::string transportName(const ::testing::TestParamInfo<Transport>& info)
 {
     switch (info.param) {
     case Transport::PassThrough:
         return "PassThrough";
+    case Transport::Hid:
+        return "Hid";
     }
     return "Unknown";
 }
@@ -23,8 +28,18 @@ inline std::string transportName(const ::testing::TestParamInfo<Transport>& info
 // The SDK opened on the emulated host, with helpers to plug drives in and list them.
 class FlowFixture : public StandInFixture, public ::testing::WithParamInterface<Transport> {
 protected:
+    FlowFixture() : StandInFixture(/*administrator=*/GetParam() == Transport::PassThrough) {}
+    bool hid() const { return GetParam() == Transport::Hid; }
+
     void SetUp() override { ASSERT_EQ(UDV_InitAPI(nullptr), UDV_OK); }
-    void TearDown() override { UDV_CloseAPI(); }
+    void TearDown() override
+    {
+        UDV_CloseAPI();
+        // Every command reached the drives the way the mode says.
+        for (const auto& d : store().list())
+            for (const auto& entry : emulator::readJournal(store().journalPath(d.config.serial)))
+                EXPECT_EQ(entry.value("via", "") == "hid", hid()) << entry.dump();
+    }
 
     std::string plug(emulator::DeviceConfig config) { return store().create(std::move(config), true); }
 
@@ -55,6 +70,19 @@ protected:
     }
 
     emulator::ControllerState state(const std::string& serial) { return store().get(serial).state; }
+
+    // Aims a device object at the drive the way the SDK reaches it: its letter, or in HID
+    // mode the drive's HID collection.
+    void aim(UDV_CDevice& device, const std::string& serial, char drive)
+    {
+        if (!hid()) {
+            device.SetTarget(drive, kNullHandle);
+            return;
+        }
+        const auto config = store().get(serial).config;
+        const std::string path = platform::emulated::hidInterfacePath(config);
+        device.SetHidTarget(path.c_str(), static_cast<std::uint32_t>(path.size() + 1), config.hidType);
+    }
 
     // Operation codes of the commands the drive received since the journal was last cleared.
     std::vector<std::string> journalBlocks(const std::string& serial)

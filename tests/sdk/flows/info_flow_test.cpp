@@ -10,10 +10,10 @@ namespace {
 class Information : public FlowFixture {
 protected:
     // The sectors READ CAPACITY reports for a LUN of the drive.
-    std::uint32_t capacityOf(char drive, std::uint8_t lun)
+    std::uint32_t capacityOf(const std::string& serial, char drive, std::uint8_t lun)
     {
         UDV_CDevice device;
-        device.SetTarget(drive, kNullHandle);
+        aim(device, serial, drive);
         std::uint32_t sectors = 0;
         EXPECT_EQ(ReadLunCapacity(device, lun, sectors), 0);
         return sectors;
@@ -49,8 +49,8 @@ TEST_P(Information, TwoLunRecordFieldByField)
     EXPECT_EQ(+r.deviceCode, config.deviceCode);
     EXPECT_EQ(+r.controllerCode, config.controllerCode);
     EXPECT_EQ(+r.publicSectors, config.publicSectors);
-    EXPECT_EQ(+r.publicSectors, capacityOf(pub, 1));
-    EXPECT_EQ(+r.secureSectors, capacityOf(secure, 0));
+    EXPECT_EQ(+r.publicSectors, capacityOf(serial, pub, 1));
+    EXPECT_EQ(+r.secureSectors, capacityOf(serial, secure, 0));
     EXPECT_EQ(+r.apSectors, 0u);
     EXPECT_EQ(+r.reservedSectors + r.publicSectors + r.secureSectors, config.totalSectors);
     EXPECT_EQ(+r.passwordSet, 0u);
@@ -69,12 +69,12 @@ TEST_P(Information, SharedDeviceAndThePasswordFields)
     const char drive = letter(serial, 0);
     auto r = info(drive);
     EXPECT_EQ(+r.deviceType, 8u);
-    EXPECT_EQ(+r.publicSectors, capacityOf(drive, 0)) << "logged out, the one LUN shows the public area";
+    EXPECT_EQ(+r.publicSectors, capacityOf(serial, drive, 0)) << "logged out, the one LUN shows the public area";
     ASSERT_EQ(UDV_SetPassword_Hint(drive, "secret", 6, "hint", 4, 0, nullptr, 0), UDV_OK);
     r = info(drive);
     EXPECT_EQ(+r.passwordSet, 1u);
     EXPECT_EQ(+r.loggedIn, 1u);
-    EXPECT_EQ(+r.secureSectors, capacityOf(drive, 0)) << "logged in, it shows the secure area";
+    EXPECT_EQ(+r.secureSectors, capacityOf(serial, drive, 0)) << "logged in, it shows the secure area";
     ASSERT_EQ(UDV_Logout(drive, nullptr, 0, 0), UDV_OK);
     EXPECT_EQ(UDV_Login(drive, "wrong", 5), UDV_ERR_WRONG_PASSWORD);
     r = info(drive);
@@ -98,9 +98,9 @@ TEST_P(Information, ReservedSizeAndTheOtherQueries)
     std::uint8_t flag = 7;
     EXPECT_EQ(UDV_GetWriteProtect(pub, &flag), UDV_OK);
     EXPECT_EQ(flag, 0);
-    std::uint32_t hid = 7;
-    EXPECT_EQ(UDV_isHID(&hid), UDV_OK);
-    EXPECT_EQ(hid, 0u);
+    std::uint32_t nonAdministrator = 7;
+    EXPECT_EQ(UDV_isHID(&nonAdministrator), UDV_OK);
+    EXPECT_EQ(nonAdministrator, hid() ? 1u : 0u);
 
     char path[256] = {};
     EXPECT_EQ(CheckMountPath(pub, path, sizeof path), UDV_ERR_NOT_MOUNTED) << "a fresh drive has no file system";
@@ -138,6 +138,6 @@ TEST_P(Information, WriteProtectOfACdRomLetter)
     EXPECT_EQ(UDV_GetWriteProtect(letter("SN-7", 0), &flag), UDV_OK);
 }
 
-INSTANTIATE_TEST_SUITE_P(Transports, Information, ::testing::Values(Transport::PassThrough), transportName);
+INSTANTIATE_TEST_SUITE_P(Transports, Information, ::testing::Values(Transport::PassThrough, Transport::Hid), transportName);
 
 }  // namespace

@@ -152,6 +152,6 @@ TEST_P(Listing, VendorAndProductFilter)
     EXPECT_EQ(UDV_ListTokens(entries.data(), &count, vendors, products, 1), UDV_ERR_DRIVE_NOT_FOUND);
 }
 
-INSTANTIATE_TEST_SUITE_P(Transports, Listing, ::testing::Values(Transport::PassThrough), transportName);
+INSTANTIATE_TEST_SUITE_P(Transports, Listing, ::testing::Values(Transport::PassThrough, Transport::Hid), transportName);
 
 }  // namespace

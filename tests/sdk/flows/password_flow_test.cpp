@@ -161,6 +161,12 @@ TEST_P(Passwords, VolumeInUseGivesDeviceInUse)
     auto& volumes = platform::current().volumes();
     const auto held = volumes.open(drive, platform::access::kGenericRead, platform::access::kShareRead, 0, osError);
     ASSERT_NE(held, platform::kInvalidHandle);
+    if (hid()) {
+        // Without administrator rights the login does not take the volume.
+        EXPECT_EQ(UDV_Login(drive, "pw", 2), UDV_OK);
+        volumes.close(held);
+        return;
+    }
     const auto before = host.clock().nowMs();
     EXPECT_EQ(UDV_Login(drive, "pw", 2), UDV_ERR_DEVICE_IN_USE);
     EXPECT_GE(host.clock().nowMs() - before, 6000u);
@@ -201,6 +207,6 @@ TEST_P(Passwords, PasswordsNeverReachTheTrace)
         EXPECT_EQ(journal.find(secret), std::string::npos) << secret;
 }
 
-INSTANTIATE_TEST_SUITE_P(Transports, Passwords, ::testing::Values(Transport::PassThrough), transportName);
+INSTANTIATE_TEST_SUITE_P(Transports, Passwords, ::testing::Values(Transport::PassThrough, Transport::Hid), transportName);
 
 }  // namespace

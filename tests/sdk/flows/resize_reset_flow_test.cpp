@@ -236,6 +236,6 @@ TEST_P(ResizeReset, ResetRefusesAWriteProtectedDrive)
     EXPECT_EQ(UDV_ResetPassword(letter(config.serial, 0), "SECURE", 1), UDV_ERR_WRITE_PROTECTED);
 }
 
-INSTANTIATE_TEST_SUITE_P(Transports, ResizeReset, ::testing::Values(Transport::PassThrough), transportName);
+INSTANTIATE_TEST_SUITE_P(Transports, ResizeReset, ::testing::Values(Transport::PassThrough, Transport::Hid), transportName);
 
 }  // namespace

@@ -38,76 +38,45 @@ protected:
 
 TEST_F(HidModeTest, AStorageModeDriveIsSwitchedListedAndAnswersOverHid)
 {
-    const std::string serial = store().create(smallDrive(7), true);
-    std::uint32_t hid = 0;
-    ASSERT_EQ(UDV_isHID(&hid), 0);
-    EXPECT_EQ(hid, 1u);
+    for (std::uint8_t hidType : {1, 2}) {
+        SCOPED_TRACE(int(hidType));
+        auto config = smallDrive(7, "SN000" + std::to_string(hidType));
+        config.hidType = hidType;
+        const std::string serial = store().create(config, true);
+        std::uint32_t hid = 0;
+        ASSERT_EQ(UDV_isHID(&hid), 0);
+        EXPECT_EQ(hid, 1u);
 
-    UDV_TokenListEntry entry;
-    std::uint32_t count = 0;
-    ASSERT_EQ(list(entry, count), 0);
-    ASSERT_EQ(count, 1u);
-    EXPECT_EQ(entry.count, 2u);
-    EXPECT_EQ(std::string(entry.driveLetters, 2), "DE");
-    EXPECT_TRUE(store().get(serial).state.hidMode);
+        UDV_TokenListEntry entry;
+        std::uint32_t count = 0;
+        ASSERT_EQ(list(entry, count), 0);
+        ASSERT_EQ(count, 1u);
+        EXPECT_EQ(entry.count, 2u);
+        EXPECT_EQ(std::string(entry.driveLetters, 2), "DE");
+        EXPECT_TRUE(store().get(serial).state.hidMode);
 
-    std::uint32_t ready = 0;
-    ASSERT_EQ(UDV_isReady_HIDmode(&ready), 0);
-    EXPECT_EQ(ready, 1u);
+        std::uint32_t ready = 0;
+        ASSERT_EQ(UDV_isReady_HIDmode(&ready), 0);
+        EXPECT_EQ(ready, 1u);
+        UDV_DeviceInfo info{};
+        info.size = 299;
+        ASSERT_EQ(UDV_GetDeviceInfo('E', &info), 0);
+        EXPECT_EQ(info.deviceType, 7u);
+        EXPECT_STREQ(info.serialNumber, serial.c_str());
 
-    UDV_DeviceInfo info{};
-    info.size = 299;
-    ASSERT_EQ(UDV_GetDeviceInfo('E', &info), 0);
-    EXPECT_EQ(info.deviceType, 7u);
-    EXPECT_STREQ(info.serialNumber, serial.c_str());
+        // Every command went through the HID endpoint.
+        const auto journal = emulator::readJournal(store().journalPath(serial));
+        ASSERT_FALSE(journal.empty());
+        for (const auto& e : journal)
+            EXPECT_EQ(e.value("via", ""), "hid") << e.dump();
 
-    // Every command went through the HID endpoint.
-    const auto journal = emulator::readJournal(store().journalPath(serial));
-    ASSERT_FALSE(journal.empty());
-    for (const auto& e : journal)
-        EXPECT_EQ(e.value("via", ""), "hid") << e.dump();
-}
-
-TEST_F(HidModeTest, PasswordResizeAndResetWorkOverHid)
-{
-    const std::string serial = store().create(smallDrive(7), true);
-    UDV_TokenListEntry entry;
-    std::uint32_t count = 0;
-    ASSERT_EQ(list(entry, count), 0);
-    ASSERT_EQ(count, 1u);
-    const char secure = entry.secureLetter, pub = entry.publicLetter;
-    ASSERT_EQ(secure, 'D');
-    ASSERT_EQ(pub, 'E');
-
-    ASSERT_EQ(UDV_SetPassword_Hint(pub, "9748", 4, "cat", 3, 0, "SECURE", 0), 0);
-    std::uint8_t state = 0;
-    std::uint32_t attempts = 9, maximum = 0;
-    ASSERT_EQ(UDV_GetStatus(pub, &state, &attempts, &maximum), 0);
-    EXPECT_EQ(state, 1);  // open
-    ASSERT_EQ(UDV_Logout(pub, "9748", 4, 0), 0);
-    EXPECT_EQ(store().get(serial).state.security, 0xA1);
-    EXPECT_EQ(UDV_Login(pub, "0000", 4), UDV_ERR_WRONG_PASSWORD);
-    ASSERT_EQ(UDV_GetStatus(pub, &state, &attempts, &maximum), 0);
-    EXPECT_EQ(attempts, 1u);
-    ASSERT_EQ(UDV_Login(pub, "9748", 4), 0);
-    EXPECT_EQ(store().get(serial).state.security, 0xA2);
-    char hint[33] = {};
-    ASSERT_EQ(UDV_GetPassword_Hint(pub, hint, 32), 0);
-    EXPECT_STREQ(hint, "cat");
-    ASSERT_EQ(UDV_ChangePassword_Hint(pub, "9748", 4, "5150", 4, "dog", 3), 0);
-    ASSERT_EQ(UDV_DisablePassword(pub, "5150", 4), 0);
-    EXPECT_FALSE(store().get(serial).state.passwordSet());
-
-    const std::uint32_t publicSectors = 8 * 2048;
-    ASSERT_EQ(UDV_ResizePublicPartition(pub, publicSectors, "PUBLIC", "SECURE", 1), 0);
-    EXPECT_EQ(store().get(serial).state.publicSectors, publicSectors);
-
-    ASSERT_EQ(UDV_SetPassword_Hint(pub, "9748", 4, "cat", 3, 0, "SECURE", 0), 0);
-    ASSERT_EQ(UDV_ResetPassword(pub, "SECURE", 1), 0);
-    EXPECT_FALSE(store().get(serial).state.passwordSet());
-
-    for (const auto& e : emulator::readJournal(store().journalPath(serial)))
-        EXPECT_EQ(e.value("via", ""), "hid") << e.dump();
+        // Plugged in again it is a storage device until the next listing switches it.
+        store().unplug(serial);
+        store().plug(serial);
+        EXPECT_EQ(UDV_isReady_HIDmode(&ready), 0);
+        EXPECT_EQ(ready, 1u) << "the readiness check switches it too";
+        store().remove(serial);
+    }
 }
 
 // Whether the SDK takes HID mode: a version-6 workstation never asks the membership, every
