@@ -57,6 +57,8 @@ public:
     // The next queued input report, if any.
     std::optional<HidReport> next();
     std::size_t queued() const { return _input.size(); }
+    // Whether a command is waiting for more of its data reports.
+    bool collecting() const { return _collecting.has_value(); }
     // Drops a half-received exchange and every unread report.
     void reset();
 

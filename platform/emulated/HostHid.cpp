@@ -84,7 +84,8 @@ HidTransfer HostHid::write(OsHandle handle, std::span<const std::uint8_t> report
     // A report of another length than the collection's output report is refused by the system.
     if (report.size() != kReportBytes)
         return HidTransfer{oserr::kInvalidParameter, false, 0};
-    if (!drive(*open))
+    // The drive is looked up once per exchange; its command runs only if it is still there.
+    if (!open->endpoint.collecting() && !drive(*open))
         return HidTransfer{oserr::kDeviceNotConnected, false, 0};
     open->endpoint.receive(report, [&](const emulator::ScsiCommand& command) {
         const emulator::ScsiReply reply = _store.execute(open->serial, open->plugCount, command);
