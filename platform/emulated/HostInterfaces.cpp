@@ -29,7 +29,7 @@ bool HostInterfaces::list(InterfaceClass cls, std::vector<DeviceInterface>& out)
     case InterfaceClass::Hid: hid(out); break;
     case InterfaceClass::UsbHostController:
         for (const auto& c : hostControllers())
-            out.push_back({c.interfacePath, "PCI\\VEN_8086&DEV_A36D&SUBSYS_00000000&REV_10\\3&11583659&0&A0", ""});
+            out.push_back({c.interfacePath, c.instanceId, ""});
         break;
     }
     return true;

@@ -30,9 +30,11 @@ const std::vector<HostController>& hostControllers()
     static const std::vector<HostController> controllers = {
         {"\\\\.\\HCD0",
          "\\\\?\\pci#ven_8086&dev_a36d&subsys_00000000&rev_10#3&11583659&0&a0#{3abf6f2d-71c4-462a-8a92-1e6861e6af27}",
+         "PCI\\VEN_8086&DEV_A36D&SUBSYS_00000000&REV_10\\3&11583659&0&A0",
          "{36fc9e60-c465-11cf-8056-444553540000}\\0000", kRootHub0},
         {"\\\\.\\HCD1",
          "\\\\?\\pci#ven_8086&dev_a36e&subsys_00000000&rev_10#3&11583659&0&a8#{3abf6f2d-71c4-462a-8a92-1e6861e6af27}",
+         "PCI\\VEN_8086&DEV_A36E&SUBSYS_00000000&REV_10\\3&11583659&0&A8",
          "{36fc9e60-c465-11cf-8056-444553540000}\\0001", kRootHub1},
     };
     return controllers;

@@ -18,6 +18,7 @@ namespace platform::emulated {
 struct HostController {
     std::string name;           // "\\.\HCD<n>"
     std::string interfacePath;  // its path in the host-controller interface class
+    std::string instanceId;
     std::string driverKey;
     std::string rootHub;        // the root hub's name (open it as "\\.\" + name)
 };

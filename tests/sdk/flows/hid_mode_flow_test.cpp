@@ -51,7 +51,7 @@ TEST_F(HidModeTest, AStorageModeDriveIsSwitchedListedAndAnswersOverHid)
         std::uint32_t count = 0;
         ASSERT_EQ(list(entry, count), 0);
         ASSERT_EQ(count, 1u);
-        EXPECT_EQ(entry.count, 2u);
+        EXPECT_EQ(+entry.count, 2u);
         EXPECT_EQ(std::string(entry.driveLetters, 2), "DE");
         EXPECT_TRUE(store().get(serial).state.hidMode);
 
@@ -61,7 +61,7 @@ TEST_F(HidModeTest, AStorageModeDriveIsSwitchedListedAndAnswersOverHid)
         UDV_DeviceInfo info{};
         info.size = 299;
         ASSERT_EQ(UDV_GetDeviceInfo('E', &info), 0);
-        EXPECT_EQ(info.deviceType, 7u);
+        EXPECT_EQ(+info.deviceType, 7u);
         EXPECT_STREQ(info.serialNumber, serial.c_str());
 
         // Every command went through the HID endpoint.
