@@ -4,35 +4,12 @@
 
 #include <cstring>
 
-#include "platform/null/NullPlatform.h"
+#include "bench/InstantBackend.h"
 #include "sdk/commands/CSCSICommander.h"
 
 namespace {
 
-class InstantVolumes final : public platform::NullVolumes {
-public:
-    platform::OsHandle open(char, std::uint32_t, std::uint32_t, std::uint32_t, int& osError) override
-    {
-        osError = 0;
-        return 7;
-    }
-    platform::PassThroughOutcome passThrough(platform::OsHandle, const platform::PassThroughRequest& request) override
-    {
-        if (request.direction == platform::Direction::FromDevice)
-            std::memset(request.data.data(), 0xA5, request.data.size());
-        platform::PassThroughOutcome out;
-        out.bytesTransferred = static_cast<std::uint32_t>(request.data.size());
-        return out;
-    }
-};
-
-class InstantPlatform final : public platform::NullPlatform {
-public:
-    platform::Volumes& volumes() override { return _volumes; }
-
-private:
-    InstantVolumes _volumes;
-};
+using bench::InstantPlatform;
 
 void BM_SecurityStatusRoundTrip(benchmark::State& state)
 {
