@@ -7,6 +7,7 @@
 
 #include "platform/OsError.h"
 #include "platform/Platform.h"
+#include "sdk/commands/CSCSICommander.h"
 #include "sdk/commands/CommandRequest.h"
 #include "sdk/transport/HidReports.h"
 
@@ -190,7 +191,12 @@ private:
 
     Step writeData(std::span<const std::uint8_t> data)
     {
+        // Data reports may carry a password: the report buffer is wiped whatever happens.
         std::vector<std::uint8_t> report(_out);
+        struct Wipe {
+            std::vector<std::uint8_t>& bytes;
+            ~Wipe() { WipeBytes(bytes.data(), bytes.size()); }
+        } wipe{report};
         std::uint32_t offset = 0;
         for (std::uint32_t r = 0; r < _reports; ++r) {
             offset += BuildHidDataReport(data, offset, report);
