@@ -78,15 +78,9 @@ extern "C" int UDV_GetDeviceInfo(char drive, UDV_DeviceInfo* info)
         TokenRecord* record = nullptr;
         if (sdk.currentTable->FindRecord(drive, &record, nullptr) != 0)
             return UDV_ERR_DEVICE;
-        device.record = *record;
-        device.TakeHidPath(record->hidPath, record->hidReportMode);
-        device.deviceFlag = record->deviceFlag != 0;
-        device.administrator = !sdk.nonAdministrator;
+        if (int taken = TakeRecord(device, *record, drive))
+            return taken;
         if (sdk.nonAdministrator) {
-            if (record->hidPath[0] == 0)
-                return UDV_ERR_DRIVE_NOT_FOUND;
-            device.SetKind(kTargetHidPath);
-
             // A device switched into HID mode must be fully back before it is asked.
             std::uint32_t ready = 0;
             if (!isFinished_HIDmode(sdk.currentTable->Records(), device, ready))
@@ -96,8 +90,6 @@ extern "C" int UDV_GetDeviceInfo(char drive, UDV_DeviceInfo* info)
             if (record->hidPath[0] == 0)
                 return UDV_ERR_DRIVE_NOT_FOUND;
             device.SetHidTarget(record->hidPath, kHidPathSize, record->hidReportMode);
-        } else {
-            device.SetTarget(drive, kNullHandle);
         }
 
         device.strings.Reset();

@@ -49,6 +49,23 @@ int IsAdministrator(UDV_CDevice& device)
     return 0;
 }
 
+int TakeRecord(UDV_CDevice& device, const TokenRecord& record, char driveLetter)
+{
+    const bool hidMode = Sdk().nonAdministrator;
+    device.record = record;
+    device.TakeHidPath(record.hidPath, record.hidReportMode);
+    device.deviceFlag = record.deviceFlag != 0;
+    device.administrator = !hidMode;
+    if (!hidMode) {
+        device.SetTarget(driveLetter, kNullHandle);
+        return 0;
+    }
+    if (record.hidPath[0] == 0)
+        return UDV_ERR_DRIVE_NOT_FOUND;
+    device.SetKind(kTargetHidPath);
+    return 0;
+}
+
 int OpenDevice(char driveLetter, UDV_CDevice& device, std::uint8_t* infoPage, std::uint8_t* identityPage,
                bool check, std::uint8_t* deviceFlag, TokenRecord** record)
 {
@@ -58,18 +75,8 @@ int OpenDevice(char driveLetter, UDV_CDevice& device, std::uint8_t* infoPage, st
     if (sdk.currentTable->FindRecord(driveLetter, &found, &index) != 0)
         return UDV_ERR_DEVICE;
 
-    device.record = *found;
-    device.TakeHidPath(found->hidPath, found->hidReportMode);
-    device.deviceFlag = found->deviceFlag != 0;
-    device.administrator = !sdk.nonAdministrator;
-
-    if (sdk.nonAdministrator) {
-        if (found->hidPath[0] == 0)
-            return UDV_ERR_DRIVE_NOT_FOUND;
-        device.SetKind(kTargetHidPath);
-    } else {
-        device.SetTarget(driveLetter, kNullHandle);
-    }
+    if (int taken = TakeRecord(device, *found, driveLetter))
+        return taken;
 
     std::uint8_t localInfo[kPageSize] = {};
     std::uint8_t localIdentity[kPageSize] = {};

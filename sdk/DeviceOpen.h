@@ -11,6 +11,10 @@
 int OpenDevice(char driveLetter, UDV_CDevice& device, std::uint8_t* infoPage, std::uint8_t* identityPage,
                bool check, std::uint8_t* deviceFlag, TokenRecord** record);
 
+// Gives the device object the device's token record and aims it: at the letter, or at the
+// record's HID path in HID mode. 0, or 19 in HID mode when the record has no HID path.
+int TakeRecord(UDV_CDevice& device, const TokenRecord& record, char driveLetter);
+
 // Supported devices: device codes FF01, FFD1, FF02, FF07 with type codes 7, 8, 21, 255, 3, 28, 30.
 bool CheckSupported(const std::uint8_t* identityPage, const std::uint8_t* infoPage);
 
