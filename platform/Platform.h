@@ -6,6 +6,7 @@
 #include "platform/DeviceInterfaces.h"
 #include "platform/Desktop.h"
 #include "platform/Drives.h"
+#include "platform/Files.h"
 #include "platform/Hid.h"
 #include "platform/NamedMutex.h"
 #include "platform/Rights.h"
@@ -28,6 +29,7 @@ public:
     virtual DeviceInterfaces& deviceInterfaces() = 0;
     virtual Rights& rights() = 0;
     virtual Desktop& desktop() = 0;
+    virtual Files& files() = 0;
     virtual NamedMutexes& mutexes() = 0;
 };
 

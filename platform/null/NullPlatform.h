@@ -1,5 +1,6 @@
 #pragma once
 #include "platform/Platform.h"
+#include "platform/host/HostFiles.h"
 
 namespace platform {
 
@@ -106,6 +107,7 @@ public:
     DeviceInterfaces& deviceInterfaces() override { return _interfaces; }
     Rights& rights() override { return _rights; }
     Desktop& desktop() override { return _desktop; }
+    Files& files() override { return _files; }
     NamedMutexes& mutexes() override { return _mutexes; }
 
 private:
@@ -117,6 +119,7 @@ private:
     NullDeviceInterfaces _interfaces;
     NullRights _rights;
     NullDesktop _desktop;
+    HostFiles _files;
     LocalMutexes _mutexes;
 };
 
