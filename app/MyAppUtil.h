@@ -69,3 +69,9 @@ void AppSleep(std::uint32_t ms);
 
 // The first `size` bytes of `buffer` up to its first zero byte, as 8-bit text.
 QByteArray TextUpToZero(const char* buffer, int size);
+
+// Ends the program at once with `status` (no destructor runs). Tests install a handler that
+// records the status and quits the event loops instead.
+void AppExit(int status);
+using AppExitHandler = void (*)(int status);
+void SetAppExitHandler(AppExitHandler handler);   // nullptr: back to std::exit
