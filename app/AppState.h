@@ -10,7 +10,7 @@
 // reset and resize workers read it while the GUI thread waits in their progress dialog.
 struct MyAppState {
     char _serial[136];                // managed device's serial (argument, or read from the device)
-    char appFilePath[255];            // folder of the running program file, local 8-bit encoding
+    char appFilePath[4096];           // folder of the running program file, local 8-bit encoding
     char appFile[128];                // file name of the running program
     std::int32_t _iApSize;            // program file size in MB, rounded down
     std::uint32_t _sdkVersion;        // from UDV_InitAPI
@@ -28,6 +28,9 @@ struct MyAppState {
     // Written by the reset worker as well as the GUI thread.
     std::atomic<bool> _deviceCheckEnabled;      // the removal watch is armed
     std::atomic<std::int32_t> _deviceChanged;   // an action changed the device: close the dialog chain
+
+    // Back to the zeroed record of a process that has just started.
+    void Reset();
 };
 
 // The application state; its fields carry the names the dialogs and the shell use.
