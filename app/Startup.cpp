@@ -55,7 +55,7 @@ QFileInfo ProgramFile(const char* argv0)
 // Copies the program into the per-user backup folder and starts the copy in its place.
 // Returns true when the process is to end (relaunched, or the copy failed and its
 // message was shown: `status` then holds what main returns); false to go on in place.
-bool CopyAndRelaunch(int argc, char** argv, int& status)
+bool CopyAndRelaunch(char** argv, int& status)
 {
     DebugLog("QDesktopServices::storageLocation\n");
     const char letter = ProgramDriveLetter();
@@ -215,7 +215,7 @@ int LockerMain(int argc, char** argv)
 
     if (argc == 1) {
         int status = 0;
-        if (CopyAndRelaunch(argc, argv, status)) {
+        if (CopyAndRelaunch(argv, status)) {
             return status;
         }
     }

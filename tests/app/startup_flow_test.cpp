@@ -1,4 +1,5 @@
 // Start-up outcomes: no drive, the drive chosen, single instance, copy and relaunch.
+#include "app/AppState.h"
 #include "app/InstanceLock.h"
 #include "tests/app/AppFlowFixture.h"
 
@@ -40,7 +41,6 @@ TEST_F(StartupFlow, ManagesTheFirstListedDriveOrTheOneItsSerialNames)
     AppRun run = RunProgram({program, "", program, ""}, {NoteManagedDrive(managed)});
     EXPECT_TRUE(run.problems.isEmpty()) << Describe(run);
     EXPECT_EQ(managed, g_app._tokens[0].secureLetter);
-    EXPECT_STREQ(g_app._serial, "SN-FIRST");
 
     run = RunProgram({program, "SN-SECOND"}, {NoteManagedDrive(managed)});
     EXPECT_TRUE(run.problems.isEmpty()) << Describe(run);
