@@ -1,8 +1,10 @@
-// Writes each message, password and progress dialog, and each button strip with its looks
-// as the buttons draw them, to PNG files so a person can look at them.
+// Writes every dialog (the device dialogs in each state they show) and each button strip with
+// its looks as the buttons draw them, to PNG files so a person can look at them.
 //   udv_render [OUTPUT_FOLDER [LOCALE]]     default: ./rendered, the system locale
 #include "resources/Catalog.h"
 #include "tools/painter/StripCells.h"
+#include "tools/render/DeviceDialogs.h"
+#include "tools/render/SaveWindow.h"
 #include "ui/MyHintDlg.h"
 #include "ui/MyProgressDlg.h"
 #include "ui/MyProgressThread.h"
@@ -32,20 +34,6 @@ class IdleWorker : public MyProgressThread {
 protected:
     void run() override {}
 };
-
-bool SaveWindow(QWidget& window, const QDir& out, const QString& name)
-{
-    // A screen shows the window through its shape; so does the file.
-    QImage image(window.size(), QImage::Format_ARGB32_Premultiplied);
-    image.fill(Qt::transparent);
-    QPainter painter(&image);
-    if (!window.mask().isEmpty()) {
-        painter.setClipRegion(window.mask());
-    }
-    painter.drawPixmap(0, 0, window.grab());
-    painter.end();
-    return image.save(out.filePath(name + QStringLiteral(".png")));
-}
 
 void Hover(piImageButton& button)
 {
@@ -144,6 +132,7 @@ int main(int argc, char** argv)
         return 1;
     }
     bool ok = RenderDialogs(out);
+    ok &= RenderDeviceDialogs(out);
     for (const StripCells& cells : Cells::kAll) {
         ok &= SaveStrip(cells, out);
     }
