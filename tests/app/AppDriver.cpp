@@ -22,7 +22,8 @@ namespace {
 struct Session {
     std::deque<AppStep> steps;
     AppRun* run = nullptr;
-    QPointer<QWidget> current;   // the window the last step acted on
+    std::vector<QPointer<QWidget>> met;   // windows already handled (a parent shows again
+                                          // when its child closes: it is not new)
     bool busy = false;           // a step's action has been queued and not yet started
 };
 
@@ -46,10 +47,15 @@ void Poll()
 {
     Session& s = *g_session;
     QWidget* window = WindowUp();
-    if (window == nullptr || window == s.current || s.busy) {
+    if (window == nullptr || s.busy) {
         return;
     }
-    s.current = window;
+    for (const QPointer<QWidget>& old : s.met) {
+        if (old == window) {
+            return;
+        }
+    }
+    s.met.emplace_back(window);
     SeenWindow seen{window->metaObject()->className(), QString()};
     if (auto* box = qobject_cast<MyHintDlg*>(window); box != nullptr) {
         seen.text = box->_msgLabel->text();
