@@ -3,6 +3,7 @@
 #include "emulator/DeviceStore.h"
 #include "platform/Desktop.h"
 #include "platform/emulated/RemovalWatcher.h"
+#include "platform/emulated/Utf16.h"
 
 namespace platform::emulated {
 
@@ -32,8 +33,5 @@ private:
     emulator::DesktopWindows _windows;
     RemovalWatcher _removals;
 };
-
-// UTF-8 to UTF-16; a byte that starts no valid sequence becomes U+FFFD.
-std::u16string utf16FromUtf8(const std::string& text);
 
 }  // namespace platform::emulated

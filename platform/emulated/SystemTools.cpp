@@ -10,6 +10,7 @@
 #include "platform/emulated/HostSnapshot.h"
 #include "platform/emulated/RegionImage.h"
 #include "platform/emulated/ToolRunner.h"
+#include "platform/emulated/Utf16.h"
 #include "platform/emulated/VolumeLayout.h"
 
 namespace platform::emulated {
@@ -58,24 +59,14 @@ bool driveToken(const std::string& t, char& letter)
     return true;
 }
 
-// UTF-16 length of UTF-8 text; -1 when it is not UTF-8 or holds a control character.
+// UTF-16 length of a label; -1 when it is not UTF-8 or holds a control character.
 int labelLength(const std::string& s)
 {
-    int units = 0;
-    for (std::size_t i = 0; i < s.size();) {
-        const auto c = static_cast<unsigned char>(s[i]);
-        int extra = c < 0x80 ? 0 : (c >> 5) == 6 ? 1 : (c >> 4) == 14 ? 2 : (c >> 3) == 30 ? 3 : -1;
-        if (extra < 0 || (extra > 0 && i + std::size_t(extra) >= s.size()))
+    const std::u16string units = utf16FromUtf8(s);
+    for (char16_t c : units)
+        if (c < 0x20 || c == 0x7F || c == u'\uFFFD')
             return -1;
-        if (c < 0x20 || c == 0x7F)
-            return -1;
-        for (int k = 1; k <= extra; ++k)
-            if ((static_cast<unsigned char>(s[i + k]) & 0xC0) != 0x80)
-                return -1;
-        units += extra == 3 ? 2 : 1;
-        i += 1 + std::size_t(extra);
-    }
-    return units;
+    return static_cast<int>(units.size());
 }
 
 bool clusterSize(const std::string& text, std::uint32_t& bytes)

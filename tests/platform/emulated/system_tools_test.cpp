@@ -228,7 +228,7 @@ TEST_F(SystemTools, BadParameterTextsAndOtherToolsAreRefused)
                                     std::string("D: /FS:NTFS /A:128K"), std::string("D: /FS:NTFS /A:"),
                                     std::string("D: /FS:NTFS /zap"), std::string("D: E: /FS:NTFS"), tooLong,
                                     std::string("D: /FS:NTFS /v:\"OPEN"), std::string("D: /FS:NTFS /v:A\tB /v:C"),
-                                    std::string("D: /FS:NTFS; rm -rf /")}) {
+                                    std::string("D: /FS:NTFS; rm -rf /"), std::string("D: /FS:NTFS /v:\xFF" "bad")}) {
         int osError = 0;
         EXPECT_EQ(run("format", text, osError), -1) << text;
         EXPECT_EQ(osError, oserr::kInvalidParameter) << text;
