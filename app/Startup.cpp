@@ -16,6 +16,7 @@
 #include <QProcess>
 #include <QStandardPaths>
 #include <QStringList>
+#include <QTimer>
 #include <QTranslator>
 
 #include <cstring>
@@ -71,6 +72,8 @@ bool CopyAndRelaunch(char** argv, int& status)
     DebugLog("copy it>>[%d]\n", copied ? 1 : 0);
     if (!copied) {
         status = ShowAndRun(QObject::tr("Locker Application already running"));
+        // The process ends here: the SDK goes with it, closed as on every other way out.
+        UDV_CloseAPI();
         return true;
     }
     const QFileInfo copy(target);
@@ -225,11 +228,17 @@ int LockerMain(int argc, char** argv)
     g_app._deviceCheckEnabled = true;
     DebugLog("_deviceCheckEnabled  %d\n", 1);
 
-    if (outcome == 0) {
-        RunDispatchLoop();
-    } else {
-        ShowSelectionFailure(outcome, failed);
-    }
+    // The windows run inside the application's event loop, so that quitting it (a removed
+    // device, a failed resize) ends every window that is open, and any later one at once.
+    QTimer::singleShot(0, &app, [outcome, failed] {
+        if (outcome == 0) {
+            RunDispatchLoop();
+        } else {
+            ShowSelectionFailure(outcome, failed);
+        }
+        QCoreApplication::exit(0);
+    });
+    QApplication::exec();
 
     const int closed = UDV_CloseAPI();
     DebugLog("UDV_CloseAPI[%d] line:[%s][%d]\n", closed, __func__, __LINE__);

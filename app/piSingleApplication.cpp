@@ -54,5 +54,7 @@ void piSingleApplication::_OnDeviceRemoved()
     box._msgLabel->setText(QObject::tr("Device removed!"));
     box.exec();
     DebugLog("piSingleApplication line:[%s][%d]\n", "piSingleApplication::_OnDeviceRemoved", __LINE__);
-    QCoreApplication::quit();
+    // Ends every event loop that runs (the open windows return 0) and any started later;
+    // quit() would first ask each window to close, and a busy progress window refuses.
+    QCoreApplication::exit(0);
 }

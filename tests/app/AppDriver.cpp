@@ -15,6 +15,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <deque>
 
 namespace {
@@ -25,6 +26,7 @@ struct Session {
     std::vector<QPointer<QWidget>> met;   // windows already handled (a parent shows again
                                           // when its child closes: it is not new)
     bool busy = false;           // a step's action has been queued and not yet started
+    std::vector<std::string> passed;   // windows whose steps were skipped: seen late, left alone
 };
 
 Session* g_session = nullptr;
@@ -56,6 +58,11 @@ void Poll()
         }
     }
     s.met.emplace_back(window);
+    const std::string className = window->metaObject()->className();
+    if (std::find(s.passed.begin(), s.passed.end(), className) != s.passed.end() &&
+        (s.steps.empty() || s.steps.front().window != className)) {
+        return;
+    }
     SeenWindow seen{window->metaObject()->className(), QString()};
     if (auto* box = qobject_cast<MyHintDlg*>(window); box != nullptr) {
         seen.text = box->_msgLabel->text();
@@ -67,6 +74,12 @@ void Poll()
         s.run->problems << QStringLiteral("unexpected %1 \"%2\"").arg(QString::fromStdString(seen.window), seen.text);
         act = [](QWidget* w) { QMetaObject::invokeMethod(w, "reject"); };
     } else {
+        // A window that may come and go unseen (a progress window whose work asks its
+        // question at once) is skipped when another one is up instead.
+        while (s.steps.size() > 1 && s.steps.front().mayPass && s.steps.front().window != seen.window) {
+            s.passed.push_back(s.steps.front().window);
+            s.steps.pop_front();
+        }
         AppStep step = std::move(s.steps.front());
         s.steps.pop_front();
         if (step.window != seen.window) {
@@ -183,6 +196,9 @@ AppRun RunProgram(const std::vector<std::string>& arguments, std::vector<AppStep
     SetAppExitHandler(nullptr);
     g_session = nullptr;
     for (const AppStep& left : session.steps) {
+        if (left.mayPass) {
+            continue;
+        }
         run.problems << QStringLiteral("step for %1 never used").arg(QString::fromStdString(left.window));
     }
     return run;

@@ -17,6 +17,7 @@ class QLineEdit;
 struct AppStep {
     std::string window;                        // class name the step expects
     std::function<void(QWidget*)> act;         // what the user does in it
+    bool mayPass = false;                      // the window may come and go unseen
 };
 
 // A message box: checks nothing, presses OK (or Cancel).

@@ -4,12 +4,15 @@
 
 #include "emulator/PasswordHash.h"
 #include "tests/app/AppDriver.h"
+#include "tests/support/LunTools.h"
 #include "tests/support/StandInFixture.h"
 
 #include <QByteArray>
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+
+#include "sdk/udv.h"
 
 #include <cstdlib>
 #include <string>
@@ -59,6 +62,60 @@ protected:
     }
 
     emulator::ControllerState State(const std::string& serial) { return store().get(serial).state; }
+
+    // The file `name` in the root of a LUN's file system (FAT or NTFS), read with the real
+    // tools from the LUN as the host reads it; empty when it is not there.
+    std::string FileOnLun(const std::string& serial, std::uint8_t lun, const std::string& name,
+                          std::string* fileSystem = nullptr)
+    {
+        const std::string folder = _home.filePath(QStringLiteral("lun")).toStdString();
+        const std::string part = luntools::exportPartition(store(), serial, lun, folder);
+        const std::string out = folder + "/file";
+        char oem[11] = {};
+        std::ifstream(part, std::ios::binary).read(oem, sizeof oem);
+        const bool ntfs = std::string(oem + 3, 8) == "NTFS    ";
+        if (fileSystem != nullptr) {
+            *fileSystem = ntfs ? "NTFS" : "FAT";
+        }
+        const auto run = ntfs ? luntools::sh("ntfscat " + part + " " + name + " > " + out)
+                              : luntools::sh("mcopy -n -i " + part + " ::" + name + " " + out);
+        std::string bytes = run.exitCode == 0 ? luntools::readFile(out) : std::string();
+        std::filesystem::remove_all(folder);
+        return bytes;
+    }
+    // The NTFS volume label of a LUN's first partition.
+    std::string NtfsLabel(const std::string& serial, std::uint8_t lun)
+    {
+        const std::string folder = _home.filePath(QStringLiteral("lun")).toStdString();
+        const std::string part = luntools::exportPartition(store(), serial, lun, folder);
+        std::string label = luntools::sh("ntfslabel " + part).out;
+        std::filesystem::remove_all(folder);
+        while (!label.empty() && (label.back() == '\n' || label.back() == ' ')) {
+            label.pop_back();
+        }
+        return label;
+    }
+    // Runs `look` while the secure area of the drive behind `letter` is logged in with
+    // `password` through the SDK, then logs it out again.
+    template <typename Look>
+    auto WhileOpen(char letter, const std::string& password, Look look)
+    {
+        std::uint32_t version = 0;
+        UDV_InitAPI(&version);
+        UDV_TokenListEntry entries[16] = {};
+        for (auto& e : entries) {
+            e.size = sizeof e;
+        }
+        std::uint32_t count = 16;
+        UDV_ListTokens(entries, &count, nullptr, nullptr, 0);
+        const auto length = static_cast<std::uint32_t>(password.size());
+        EXPECT_EQ(UDV_Login(letter, password.data(), length), 0);
+        auto result = look();
+        UDV_Logout(letter, password.data(), length, 0);
+        UDV_CloseAPI();
+        return result;
+    }
+    std::string ProgramBytes() const { return luntools::readFile(program); }
 
     QString BackupFolder() const { return _home.filePath(QStringLiteral("data/corvane-lock/local")); }
 

@@ -12,7 +12,11 @@
 inline AppStep LoginWith(const QString& password)
 {
     return In("MyLockerDlg", [password](QWidget* w) {
-        auto* dlg = static_cast<MyLockerDlg*>(w);
+        auto* dlg = qobject_cast<MyLockerDlg*>(w);
+        if (dlg == nullptr) {
+            QMetaObject::invokeMethod(w, "reject");
+            return;
+        }
         if (dlg->_pwdEdit->isEnabled()) {
             Type(dlg->_pwdEdit, password);
         }
@@ -20,10 +24,13 @@ inline AppStep LoginWith(const QString& password)
     });
 }
 
-// A window that goes away by itself (a progress window): nothing to do.
+// A window that goes away by itself (a progress window): nothing to do. It may also pass
+// unseen, behind a question it asks at once.
 inline AppStep WaitFor(const char* window)
 {
-    return In(window, [](QWidget*) {});
+    AppStep step = In(window, [](QWidget*) {});
+    step.mayPass = true;
+    return step;
 }
 
 inline const QString kResetWarning = QStringLiteral(

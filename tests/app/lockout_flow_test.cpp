@@ -1,4 +1,5 @@
 // Wrong passwords through the main window, up to the reset of the drive.
+#include "app/AppState.h"
 #include "tests/app/AppFlowFixture.h"
 #include "tests/app/AppSteps.h"
 #include "tests/sdk/flows/LunFileSystem.h"
@@ -76,6 +77,9 @@ TEST_F(LockoutFlow, AMode8DriveGetsTheDefaultPasswordBack)
     EXPECT_TRUE(HasPassword(serial, "9748"));
     EXPECT_EQ(Hint(serial), "9748");
     EXPECT_EQ(State(serial).security, emulator::kStateLocked);
+    // The program was copied onto the secure side while it was open.
+    const std::string copy = WhileOpen(g_app._targetDriveDefault, "9748", [&] { return FileOnLun(serial, 0, "corvane-lock"); });
+    EXPECT_EQ(copy, ProgramBytes());
 }
 
 TEST_F(LockoutFlow, ADriveAlreadyAtTheMaximumIsResetAtOnce)

@@ -7,7 +7,7 @@
 #include "platform/OsError.h"
 #include "sdk/commands/CSCSICommander.h"
 #include "sdk/udv.h"
-#include "tests/platform/emulated/LunTools.h"
+#include "tests/support/LunTools.h"
 #include "tests/support/StandInFixture.h"
 
 namespace {
