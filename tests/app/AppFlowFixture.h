@@ -11,6 +11,7 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+#include <algorithm>
 #include <cstdlib>
 #include <string>
 
@@ -59,6 +60,22 @@ protected:
     }
 
     emulator::ControllerState State(const std::string& serial) { return store().get(serial).state; }
+
+    // Whether the drive has a password and it is `password`.
+    bool HasPassword(const std::string& serial, const std::string& password)
+    {
+        const emulator::ControllerState s = State(serial);
+        return s.passwordSet() &&
+               emulator::verifyPassword(s.passwordHash, std::span(reinterpret_cast<const std::uint8_t*>(password.data()),
+                                                                  password.size()));
+    }
+    // The drive's hint, up to its first zero byte.
+    std::string Hint(const std::string& serial)
+    {
+        const auto hint = State(serial).hint;
+        return std::string(reinterpret_cast<const char*>(hint.data()),
+                           std::find(hint.begin(), hint.end(), 0) - hint.begin());
+    }
 
     QString BackupFolder() const { return _home.filePath(QStringLiteral("data/corvane-lock/local")); }
 

@@ -2,7 +2,7 @@
 // The whole program run in this process on a stand-in drive, its dialogs answered the way a
 // user answers them, with the trace caught and the drive read afterwards.
 
-#include "emulator/PasswordHash.h"
+#include "platform/Platform.h"
 #include "tests/app/AppFlowFixture.h"
 #include "tests/ui/flows/TraceCapture.h"
 #include "ui/MyHintDlg.h"
@@ -10,7 +10,6 @@
 #include <QLabel>
 #include <QLineEdit>
 
-#include <algorithm>
 
 #include <span>
 #include <string>
@@ -23,6 +22,22 @@ struct TracedRun {
 
 class DialogFlowFixture : public AppFlowFixture {
 protected:
+    // Whether the host writes files onto the file system of a drive letter, which the
+    // program copy onto the drives needs. Probed with a file that is removed again.
+    static bool HostWritesDriveFiles(char letter)
+    {
+        platform::Files& files = platform::current().files();
+        const std::string probe = std::string(1, letter) + ":/probe.tmp";
+        int osError = 0;
+        std::unique_ptr<platform::FileWriter> writer = files.openWrite(probe, osError);
+        if (!writer) {
+            return false;
+        }
+        writer->close();
+        files.remove(probe);
+        return true;
+    }
+
     // Runs the program for the drive `serial` with `steps`. Neither `secrets` (the passwords
     // and hints the steps type) nor any of them may show up in the trace.
     TracedRun Run(const std::string& serial, std::vector<AppStep> steps, const QStringList& secrets = {})
@@ -38,21 +53,6 @@ protected:
         }
         EXPECT_TRUE(traced.run.problems.isEmpty()) << Describe(traced.run);
         return traced;
-    }
-
-    bool PasswordIs(const std::string& serial, const std::string& password)
-    {
-        const emulator::ControllerState s = State(serial);
-        return s.passwordSet() &&
-               emulator::verifyPassword(s.passwordHash, std::span(reinterpret_cast<const std::uint8_t*>(password.data()),
-                                                                  password.size()));
-    }
-
-    std::string HintOf(const std::string& serial)
-    {
-        const emulator::ControllerState s = State(serial);
-        return std::string(reinterpret_cast<const char*>(s.hint.data()),
-                           std::find(s.hint.begin(), s.hint.end(), 0) - s.hint.begin());
     }
 };
 
@@ -81,5 +81,22 @@ inline AppStep OkOn(const QString& text)
         ASSERT_NE(box, nullptr);
         EXPECT_EQ(box->_msgLabel->text(), text);
         Click(w, QStringLiteral("OK"));
+    });
+}
+
+// In a window of class `window`: clicks the button with `toolTip`. The windows the click
+// opens are answered by the next steps while the click runs; when it returns and the window
+// is still up (nothing closed the chain), the user leaves it. `stayed`, when given, tells
+// whether it was still up.
+inline AppStep Through(const char* window, const QString& toolTip, bool* stayed = nullptr)
+{
+    return In(window, [toolTip, stayed](QWidget* w) {
+        Click(w, toolTip);
+        if (stayed != nullptr) {
+            *stayed = w->isVisible();
+        }
+        if (w->isVisible()) {
+            QMetaObject::invokeMethod(w, "reject");
+        }
     });
 }

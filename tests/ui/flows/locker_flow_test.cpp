@@ -1,5 +1,6 @@
-// The main window against a stand-in drive: login, logout, the hint, the empty-field check,
-// wrong passwords and the shared drive's logout without a password.
+// The main window against a stand-in drive: login, logout, the hint, the empty-field check and
+// the shared drive's logout without a password. Wrong passwords: tests/app/lockout_flow_test.
+#include "tests/app/AppSteps.h"
 #include "tests/ui/flows/DialogFlowFixture.h"
 #include "ui/MyLockerDlg.h"
 #include "ui/piImageButton.h"
@@ -12,23 +13,13 @@ class LockerFlow : public DialogFlowFixture {};
 const QString kPassword = QStringLiteral("Pa55-word");
 const QString kHint = QStringLiteral("my cat");
 
-std::vector<QLineEdit*> PasswordField(MyLockerDlg* dlg)
-{
-    return {dlg->_pwdEdit};
-}
-
-AppStep LockerClick(const QString& toolTip, const QString& password = {})
-{
-    return Fill<MyLockerDlg>("MyLockerDlg", PasswordField, {password}, toolTip);
-}
-
 TEST_F(LockerFlow, LoginOpensAndLogoutLocksTheSecureArea)
 {
     const std::string serial = MakeDrive("SN-LOCKER", 7, kPassword.toStdString(), kHint.toStdString());
     bool openBetween = false;
     const TracedRun traced =
         Run(serial,
-            {LockerClick("Login", kPassword), OkOn("Login Successfully!"),
+            {LoginWith(kPassword), OkOn("Login Successfully!"),
              In("MyLockerDlg",
                 [&](QWidget* w) {
                     // A fresh window for the open state: the logout look, the password asked again.
@@ -64,25 +55,6 @@ TEST_F(LockerFlow, AnEmptyFieldOnlyAsksForThePassword)
     EXPECT_EQ(State(serial).failCount, 0);
 }
 
-TEST_F(LockerFlow, AWrongPasswordIsCountedAndTheLastTryIsWarnedOf)
-{
-    const struct {
-        std::uint8_t failedBefore;
-        QString message;
-    } cases[] = {
-        {0, "Password error please try again.\nError time: 1/6"},
-        {4, "Password error please try again.\nError time: 5/6\nIf next password fails, the disk will be formatted."},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(testing::Message() << "failed before " << int(c.failedBefore));
-        const std::string serial =
-            MakeDrive("SN-WRONG" + std::to_string(c.failedBefore), 7, kPassword.toStdString(), {}, c.failedBefore);
-        Run(serial, {LockerClick("Login", "not-it"), OkOn(c.message), Leave("MyLockerDlg")}, {kPassword, "not-it"});
-        EXPECT_EQ(State(serial).failCount, c.failedBefore + 1);
-        EXPECT_EQ(State(serial).security, emulator::kStateLocked);
-    }
-}
-
 TEST_F(LockerFlow, TheHintIsShownAndTheWindowStays)
 {
     const std::string serial = MakeDrive("SN-HINT", 7, kPassword.toStdString(), kHint.toStdString());
@@ -103,7 +75,7 @@ TEST_F(LockerFlow, TheHintIsShownAndTheWindowStays)
 TEST_F(LockerFlow, ASharedDriveLogsOutWithoutThePassword)
 {
     const std::string serial = MakeDrive("SN-SHARED", 8, kPassword.toStdString());
-    Run(serial, {LockerClick("Login", kPassword), OkOn("Login Successfully!"), In("MyLockerDlg",
+    Run(serial, {LoginWith(kPassword), OkOn("Login Successfully!"), In("MyLockerDlg",
                                                                                    [](QWidget* w) {
                                                                                        auto* dlg = qobject_cast<MyLockerDlg*>(w);
                                                                                        EXPECT_FALSE(dlg->_pwdEdit->isEnabled());
@@ -112,7 +84,7 @@ TEST_F(LockerFlow, ASharedDriveLogsOutWithoutThePassword)
                  OkOn("Logout Successfully!"), Leave("MyLockerDlg")},
         {kPassword});
     EXPECT_EQ(State(serial).security, emulator::kStateLocked);
-    EXPECT_TRUE(PasswordIs(serial, kPassword.toStdString()));
+    EXPECT_TRUE(HasPassword(serial, kPassword.toStdString()));
 }
 
 }  // namespace
