@@ -334,15 +334,27 @@ void DeviceStore::exportLun(const std::string& serial, std::uint8_t lun, const s
     if (fd < 0)
         throw StoreError("cannot create " + temporary + ": " + std::strerror(errno));
     SparseImage image(imagePath(serial));
+    const std::uint64_t start = view.startSector * kSector;
     const std::uint64_t size = std::uint64_t(view.sectors) * kSector;
     std::vector<std::uint8_t> chunk(1u << 20);
     bool ok = true;
-    for (std::uint64_t done = 0; ok && done < size; done += chunk.size()) {
-        const auto piece = std::span(chunk).first(static_cast<std::size_t>(std::min<std::uint64_t>(chunk.size(), size - done)));
-        ok = image.read(view.startSector * kSector + done, piece);
-        // Zero pieces stay holes in the exported file.
-        if (ok && !allZero(piece))
-            ok = ::pwrite(fd, piece.data(), piece.size(), static_cast<off_t>(done)) == static_cast<ssize_t>(piece.size());
+    // Only the image's data ranges are read: a large LUN that is mostly holes exports at once.
+    for (std::uint64_t cursor = start; ok;) {
+        const auto range = image.nextData(cursor, start + size);
+        if (!range)
+            break;
+        const auto [first, last] = *range;
+        for (std::uint64_t at = first; ok && at < last;) {
+            const auto piece =
+                std::span(chunk).first(static_cast<std::size_t>(std::min<std::uint64_t>(chunk.size(), last - at)));
+            ok = image.read(at, piece);
+            // Zero pieces stay holes in the exported file.
+            if (ok && !allZero(piece))
+                ok = ::pwrite(fd, piece.data(), piece.size(), static_cast<off_t>(at - start)) ==
+                     static_cast<ssize_t>(piece.size());
+            at += piece.size();
+        }
+        cursor = last;
     }
     ok = ok && ::ftruncate(fd, static_cast<off_t>(size)) == 0 && ::fsync(fd) == 0;
     ::close(fd);
@@ -350,6 +362,65 @@ void DeviceStore::exportLun(const std::string& serial, std::uint8_t lun, const s
         ::unlink(temporary.c_str());
         throw StoreError("cannot write " + path);
     }
+}
+
+LunRead DeviceStore::withLunBytes(const std::string& serial, std::uint32_t plugCount, std::uint8_t lun,
+                                  VolumeClaim claim, const std::function<void(LunBytes&)>& work)
+{
+    if (!isValidSerial(serial) || !fs::exists(devicePath(serial)))
+        return LunRead::NotPresent;
+    std::optional<FileLock> device;
+    DeviceConfig config;
+    ControllerState state;
+    try {
+        device.emplace(devicePath(serial) + "/" + kLockFile, FileLock::Mode::Exclusive);
+        config = loadConfig(serial);
+        state = loadState(serial);
+    } catch (const std::exception&) {
+        return LunRead::NotPresent;  // removed under us
+    }
+    if (!state.plugged || state.plugCount != plugCount || lun >= lunSlots(config).size())
+        return LunRead::NotPresent;
+    const LunView view = lunView(config, state, lun);
+    if (!view.readable)
+        return LunRead::Locked;
+    std::optional<FileLock> volume;
+    if (claim != VolumeClaim::Forced) {
+        volume.emplace(volumeLockPath(serial, lun),
+                       claim == VolumeClaim::Shared ? FileLock::Mode::Shared : FileLock::Mode::Exclusive,
+                       /*wait=*/false);
+        if (!volume->held())
+            return LunRead::InUse;
+    }
+    SparseImage image(imagePath(serial));
+    LunBytes bytes(image, view.startSector * kSector, std::uint64_t(view.sectors) * kSector,
+                   !view.slot.cdrom && !config.writeProtect);
+    work(bytes);
+    return LunRead::Ok;
+}
+
+bool LunBytes::read(std::uint64_t offset, std::span<std::uint8_t> out)
+{
+    return inside(offset, out.size()) && _image.read(_start + offset, out);
+}
+
+bool LunBytes::write(std::uint64_t offset, std::span<const std::uint8_t> in)
+{
+    return _writable && inside(offset, in.size()) && _image.write(_start + offset, in);
+}
+
+bool LunBytes::zero(std::uint64_t offset, std::uint64_t length)
+{
+    return _writable && inside(offset, length) && _image.zero(_start + offset, length);
+}
+
+std::optional<std::pair<std::uint64_t, std::uint64_t>> LunBytes::nextData(std::uint64_t offset, std::uint64_t end)
+{
+    end = std::min(end, _size);
+    auto range = _image.nextData(_start + offset, _start + end);
+    if (!range)
+        return std::nullopt;
+    return std::make_pair(range->first - _start, range->second - _start);
 }
 
 }  // namespace emulator

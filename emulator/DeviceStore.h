@@ -4,6 +4,7 @@
 #include <optional>
 #include <span>
 #include <stdexcept>
+#include <utility>
 #include <string>
 #include <vector>
 
@@ -27,8 +28,48 @@ struct DeviceRecord {
     std::string folder;
 };
 
-// Outcome of reading a LUN's bytes the way the host reads them.
-enum class LunRead { Ok, NotPresent, Locked, OutOfRange, IoError };
+// Outcome of reading a LUN's bytes the way the host reads them. InUse: another program
+// holds the LUN's volume (withLunBytes only).
+enum class LunRead { Ok, NotPresent, Locked, OutOfRange, IoError, InUse };
+
+class SparseImage;
+struct LunView;
+
+// A LUN's bytes as a host-side file-system tool reaches them, inside DeviceStore::withLunBytes
+// (under the device lock, so no command interleaves). Offsets are bytes from the LUN's first
+// sector; anything past the LUN's end is refused (false).
+class LunBytes {
+public:
+    LunBytes(SparseImage& image, std::uint64_t start, std::uint64_t size, bool writable)
+        : _image(image), _start(start), _size(size), _writable(writable)
+    {
+    }
+    std::uint64_t size() const { return _size; }
+    // false for a CD-ROM LUN or a write-protected drive: writes are refused.
+    bool writable() const { return _writable; }
+    bool read(std::uint64_t offset, std::span<std::uint8_t> out);
+    // Zeros are kept as holes.
+    bool write(std::uint64_t offset, std::span<const std::uint8_t> in);
+    bool zero(std::uint64_t offset, std::uint64_t length);
+    // The first range in [offset, end) that may hold data, as [first, last) LUN offsets;
+    // nullopt when the rest reads as zero.
+    std::optional<std::pair<std::uint64_t, std::uint64_t>> nextData(std::uint64_t offset, std::uint64_t end);
+
+private:
+    bool inside(std::uint64_t offset, std::uint64_t length) const
+    {
+        return offset <= _size && length <= _size - offset;
+    }
+    SparseImage& _image;
+    std::uint64_t _start;
+    std::uint64_t _size;
+    bool _writable;
+};
+
+// How withLunBytes treats the LUN's volume (volume-<n>.lock): Shared works beside programs
+// that have it open and is refused while one holds it locked; Exclusive is refused while any
+// other program has it open; Forced ignores it (a forced dismount).
+enum class VolumeClaim { Shared, Exclusive, Forced };
 
 // The stand-in drives of one state directory. Layout:
 //   <root>/host.lock                   taken while devices are made, removed, plugged, unplugged
@@ -74,6 +115,12 @@ public:
     // Writes the LUN's bytes, as the host would read them, to a file (sparse where zero).
     // Refused while the LUN is locked behind the password or by a program holding its volume.
     void exportLun(const std::string& serial, std::uint8_t lun, const std::string& path);
+    // Runs `work` on a LUN's bytes under the device lock, as a host-side file-system tool
+    // reaches them. NotPresent when the device is gone, unplugged, plugged again since
+    // `plugCount` or has no such LUN; Locked while its area is locked behind the password;
+    // InUse when `claim` cannot be had; else Ok (`work` ran).
+    LunRead withLunBytes(const std::string& serial, std::uint32_t plugCount, std::uint8_t lun, VolumeClaim claim,
+                         const std::function<void(LunBytes&)>& work);
 
     void addFault(const std::string& serial, const FaultRule& rule);
     void clearFaults(const std::string& serial);

@@ -98,4 +98,29 @@ bool SparseImage::zero(std::uint64_t offset, std::uint64_t length)
     return true;
 }
 
+std::optional<std::pair<std::uint64_t, std::uint64_t>> SparseImage::nextData(std::uint64_t offset, std::uint64_t end)
+{
+    if (offset >= end || !open())
+        return std::nullopt;
+    return dataRange(_fd, offset, end);
+}
+
+std::optional<std::pair<std::uint64_t, std::uint64_t>> dataRange(int fd, std::uint64_t offset, std::uint64_t end)
+{
+    if (offset >= end)
+        return std::nullopt;
+    const off_t data = ::lseek(fd, static_cast<off_t>(offset), SEEK_DATA);
+    if (data < 0) {
+        // ENXIO: nothing but holes (or the end of the file) from here on.
+        if (errno == ENXIO)
+            return std::nullopt;
+        return std::make_pair(offset, end);  // no hole support: treat it all as data
+    }
+    if (static_cast<std::uint64_t>(data) >= end)
+        return std::nullopt;
+    const off_t hole = ::lseek(fd, data, SEEK_HOLE);
+    const std::uint64_t last = hole < 0 ? end : std::min<std::uint64_t>(static_cast<std::uint64_t>(hole), end);
+    return std::make_pair(static_cast<std::uint64_t>(data), last);
+}
+
 }  // namespace emulator

@@ -1,6 +1,8 @@
 #pragma once
 #include <cstdint>
+#include <optional>
 #include <span>
+#include <utility>
 #include <string>
 
 namespace emulator {
@@ -23,6 +25,10 @@ public:
     bool write(std::uint64_t offset, std::span<const std::uint8_t> in);
     // Returns the range to zero, releasing its disk space where the file system can.
     bool zero(std::uint64_t offset, std::uint64_t length);
+    // The first range in [offset, end) that may hold data (holes are skipped with
+    // SEEK_DATA/SEEK_HOLE; a file system without them reports everything as data), as
+    // [first, last); nullopt when the rest of the range reads as zero or cannot be read.
+    std::optional<std::pair<std::uint64_t, std::uint64_t>> nextData(std::uint64_t offset, std::uint64_t end);
 
     const std::string& path() const { return _path; }
 
@@ -32,5 +38,8 @@ private:
     std::string _path;
     int _fd = -1;
 };
+
+// The same for any open file: the first range in [offset, end) of `fd` that may hold data.
+std::optional<std::pair<std::uint64_t, std::uint64_t>> dataRange(int fd, std::uint64_t offset, std::uint64_t end);
 
 }  // namespace emulator

@@ -12,7 +12,9 @@ EmulatedHost::EmulatedHost(std::string stateDirectory, std::unique_ptr<Clock> cl
       _rights(administrator, osVersion),
       _usb(_store, *_clock),
       _hid(_store, *_clock),
-      _mutexes(_store.root() + "/mutexes")
+      _mutexes(_store.root() + "/mutexes"),
+      _files(_store),
+      _desktop(_store)
 {
 }
 

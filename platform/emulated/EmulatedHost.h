@@ -4,6 +4,8 @@
 #include <string>
 
 #include "emulator/DeviceStore.h"
+#include "platform/emulated/HostDesktop.h"
+#include "platform/emulated/HostDriveFiles.h"
 #include "platform/emulated/HostDrives.h"
 #include "platform/emulated/HostHid.h"
 #include "platform/emulated/HostInterfaces.h"
@@ -16,8 +18,8 @@
 namespace platform::emulated {
 
 // The emulated host over the stand-in drives of one state directory: drive letters,
-// volumes, storage and HID interfaces, the USB tree, HID collections, named mutexes, rights
-// and clock. `osVersion` nothing: the version cannot be read.
+// volumes, storage and HID interfaces, the USB tree, HID collections, named mutexes, rights,
+// clock, files on the drives (HostDriveFiles) and the desktop (HostDesktop). `osVersion` nothing: the version cannot be read.
 class EmulatedHost final : public NullPlatform {
 public:
     EmulatedHost(std::string stateDirectory, std::unique_ptr<Clock> clock, bool administrator = true,
@@ -32,6 +34,8 @@ public:
     DeviceInterfaces& deviceInterfaces() override { return _interfaces; }
     Rights& rights() override { return _rights; }
     NamedMutexes& mutexes() override { return _mutexes; }
+    Desktop& desktop() override { return _desktop; }
+    Files& files() override { return _files; }
 
     emulator::DeviceStore& store() { return _store; }
 
@@ -45,6 +49,8 @@ private:
     HostUsbTree _usb;
     HostHid _hid;
     HostMutexes _mutexes;
+    HostDriveFiles _files;
+    HostDesktop _desktop;  // last: its watcher thread stops before the rest goes
 };
 
 }  // namespace platform::emulated

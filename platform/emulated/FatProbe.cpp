@@ -55,6 +55,14 @@ std::uint32_t fatEntry(const std::vector<std::uint8_t>& fat, std::uint32_t clust
 
 }  // namespace
 
+bool isFatBootSector(std::span<const std::uint8_t, 512> sector)
+{
+    std::array<std::uint8_t, 512> copy{};
+    std::copy(sector.begin(), sector.end(), copy.begin());
+    Geometry g;
+    return readBootSector(copy, g);
+}
+
 int probeFat(const VolumeReader& read, DiskSpace& out)
 {
     std::array<std::uint8_t, 512> sector{};

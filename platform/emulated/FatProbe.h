@@ -16,4 +16,7 @@ using VolumeReader = std::function<bool(std::uint64_t offset, std::span<std::uin
 // cannot be read, or kUnrecognizedVolume.
 int probeFat(const VolumeReader& read, DiskSpace& out);
 
+// Whether a sector is a FAT boot sector with a plausible BIOS parameter block.
+bool isFatBootSector(std::span<const std::uint8_t, 512> sector);
+
 }  // namespace platform::emulated

@@ -3,6 +3,7 @@
 #include "platform/OsError.h"
 #include "platform/emulated/FatProbe.h"
 #include "platform/emulated/HostSnapshot.h"
+#include "platform/emulated/NtfsProbe.h"
 
 namespace platform::emulated {
 
@@ -48,7 +49,9 @@ int HostDrives::diskFreeSpace(char letter, DiskSpace& out)
         }
     };
     DiskSpace space;
-    const int result = probeFat(read, space);
+    int result = probeFat(read, space);
+    if (result == oserr::kUnrecognizedVolume)
+        result = probeNtfs(read, space);
     if (result == oserr::kNotReady)
         return unreadable;
     if (result == 0)

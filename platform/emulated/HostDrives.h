@@ -12,7 +12,7 @@ public:
     std::uint32_t logicalDrives() override;
     DriveType driveType(char letter) override;
     // A stand-in LUN counts as mounted when it can be read and carries a FAT file system
-    // with at least two clusters.
+    // with at least two clusters, or NTFS (FatProbe, NtfsProbe).
     int diskFreeSpace(char letter, DiskSpace& out) override;
     std::string mountPath(char letter) override;
 

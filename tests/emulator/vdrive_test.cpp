@@ -147,4 +147,48 @@ TEST_F(Vdrive, PasswordFromStdinFaultsJournalAndExport)
     EXPECT_TRUE(store.get("LOCKED1").state.faults.rules.empty());
 }
 
+TEST_F(Vdrive, WindowOpenListCloseAndClosed)
+{
+    const ToolRun opened = vdrive("window open 'SECURE (E:)'");
+    ASSERT_EQ(opened.exitCode, 0) << opened.out;
+    EXPECT_EQ(opened.out, "1\n");
+    EXPECT_EQ(vdrive("window open 'Caf\xC3\xA9'").out, "2\n");
+
+    const auto listed = nlohmann::json::parse(vdrive("window list --json").out);
+    ASSERT_EQ(listed.size(), 2u);
+    EXPECT_EQ(listed[0]["id"], 1);
+    EXPECT_EQ(listed[0]["title"], "SECURE (E:)");
+    EXPECT_EQ(listed[1]["title"], "Caf\xC3\xA9");
+    EXPECT_NE(vdrive("window list").out.find("1  SECURE (E:)"), std::string::npos);
+
+    EXPECT_TRUE(nlohmann::json::parse(vdrive("window closed --json").out).empty());
+    EXPECT_EQ(vdrive("window close 1").exitCode, 0);
+    EXPECT_NE(vdrive("window close 1").exitCode, 0);  // already gone
+    const auto closed = nlohmann::json::parse(vdrive("window closed --json").out);
+    ASSERT_EQ(closed.size(), 1u);
+    EXPECT_EQ(closed[0]["title"], "SECURE (E:)");
+    EXPECT_EQ(nlohmann::json::parse(vdrive("window list --json").out).size(), 1u);
+    EXPECT_NE(vdrive("window").exitCode, 0);  // a window command is needed
+
+    // Ids are never reused.
+    EXPECT_EQ(vdrive("window open again").out, "3\n");
+}
+
+TEST_F(Vdrive, ExportOfALargeMostlyEmptyLunSkipsItsHoles)
+{
+    ASSERT_EQ(vdrive("create --type 7 --size-mib 16452 --public-mib 64 --serial BIG1 --hash-cost min").exitCode, 0);
+    emulator::DeviceStore store(dir);
+    // A few bytes in the middle of the 16 GiB secure LUN.
+    std::vector<std::uint8_t> cdb = {0x2A, 0, 0, 0x80, 0, 0, 0, 0, 1, 0, 0, 0}, data(512, 0x5A);
+    const auto plug = store.get("BIG1").state.plugCount;
+    ASSERT_EQ(store.execute("BIG1", plug, {cdb, emulator::DataDirection::ToDevice, data, 0}).status, 0);
+    ASSERT_EQ(vdrive("export BIG1 --lun 0 " + dir + "/secure.img").exitCode, 0);
+    EXPECT_EQ(std::filesystem::file_size(dir + "/secure.img"), 16ull << 30);
+    FILE* f = std::fopen((dir + "/secure.img").c_str(), "rb");
+    ASSERT_NE(f, nullptr);
+    std::fseek(f, 0x800000L * 512, SEEK_SET);
+    EXPECT_EQ(std::fgetc(f), 0x5A);
+    std::fclose(f);
+}
+
 }  // namespace

@@ -11,6 +11,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "emulator/DesktopWindows.h"
 #include "emulator/DeviceSummary.h"
 #include "emulator/FileLock.h"
 #include "emulator/Journal.h"
@@ -181,6 +182,41 @@ void hold(emulator::DeviceStore& store, const std::string& serial, int lun, std:
         throw std::runtime_error("the volume is locked by another program");
     std::cout << "holding LUN " << lun << " of " << serial << " open" << std::endl;
     std::this_thread::sleep_for(std::chrono::seconds(seconds));
+}
+
+namespace {
+
+void printWindows(const std::vector<emulator::DesktopWindow>& windows, bool json)
+{
+    if (json) {
+        nlohmann::json all = nlohmann::json::array();
+        for (const auto& w : windows)
+            all.push_back({{"id", w.id}, {"title", w.title}});
+        std::cout << all.dump(2, ' ', false, nlohmann::json::error_handler_t::replace) << "\n";
+        return;
+    }
+    for (const auto& w : windows)
+        std::cout << w.id << "  " << w.title << "\n";
+}
+
+}  // namespace
+
+void windowOpen(const std::string& root, const std::string& title)
+{
+    std::cout << emulator::DesktopWindows(root).open(title) << "\n";
+}
+
+void windowList(const std::string& root, bool json) { printWindows(emulator::DesktopWindows(root).list(), json); }
+
+void windowClosed(const std::string& root, bool json)
+{
+    printWindows(emulator::DesktopWindows(root).closed(), json);
+}
+
+void windowClose(const std::string& root, std::uint64_t id)
+{
+    if (!emulator::DesktopWindows(root).close(id))
+        throw std::invalid_argument("no window " + std::to_string(id));
 }
 
 }  // namespace vdrive

@@ -26,6 +26,11 @@ void show(const emulator::DeviceStore& store, const std::string& serial, bool js
 void exportLun(emulator::DeviceStore& store, const std::string& serial, int lun, const std::string& file);
 void journal(emulator::DeviceStore& store, const std::string& serial, bool json, bool clear);
 void fault(emulator::DeviceStore& store, const std::string& serial, const FaultOptions& options);
+// vdrive window open TITLE | list | closed | close ID
+void windowOpen(const std::string& root, const std::string& title);
+void windowList(const std::string& root, bool json);
+void windowClosed(const std::string& root, bool json);
+void windowClose(const std::string& root, std::uint64_t id);
 void hold(emulator::DeviceStore& store, const std::string& serial, int lun, std::uint32_t seconds);
 
 }  // namespace vdrive

@@ -90,6 +90,19 @@ int main(int argc, char** argv)
     hold->add_option("--lun", lun, "LUN number")->required();
     hold->add_option("--seconds", seconds, "how long")->default_val(3600);
 
+    std::string title;
+    std::uint64_t windowId = 0;
+    auto* window = app.add_subcommand("window", "top-level windows of the emulated desktop");
+    window->require_subcommand(1);
+    auto* windowOpen = window->add_subcommand("open", "open a window and print its id");
+    windowOpen->add_option("title", title, "window title (UTF-8)")->required();
+    auto* windowList = window->add_subcommand("list", "list the open windows");
+    windowList->add_flag("--json", json, "as JSON");
+    auto* windowClosed = window->add_subcommand("closed", "list the windows closed so far");
+    windowClosed->add_flag("--json", json, "as JSON");
+    auto* windowClose = window->add_subcommand("close", "close a window, as a program asking it to would");
+    windowClose->add_option("id", windowId, "window id")->required();
+
     CLI11_PARSE(app, argc, argv);
 
     try {
@@ -114,6 +127,14 @@ int main(int argc, char** argv)
             vdrive::fault(store, serial, fo);
         else if (*hold)
             vdrive::hold(store, serial, lun, seconds);
+        else if (*windowOpen)
+            vdrive::windowOpen(store.root(), title);
+        else if (*windowList)
+            vdrive::windowList(store.root(), json);
+        else if (*windowClosed)
+            vdrive::windowClosed(store.root(), json);
+        else if (*windowClose)
+            vdrive::windowClose(store.root(), windowId);
     } catch (const std::exception& e) {
         std::fprintf(stderr, "vdrive: %s\n", e.what());
         return 1;
