@@ -2,7 +2,6 @@
 // The whole program run in this process on a stand-in drive, its dialogs answered the way a
 // user answers them, with the trace caught and the drive read afterwards.
 
-#include "platform/Platform.h"
 #include "tests/app/AppFlowFixture.h"
 #include "tests/ui/flows/TraceCapture.h"
 #include "ui/MyHintDlg.h"
@@ -22,22 +21,6 @@ struct TracedRun {
 
 class DialogFlowFixture : public AppFlowFixture {
 protected:
-    // Whether the host writes files onto the file system of a drive letter, which the
-    // program copy onto the drives needs. Probed with a file that is removed again.
-    static bool HostWritesDriveFiles(char letter)
-    {
-        platform::Files& files = platform::current().files();
-        const std::string probe = std::string(1, letter) + ":/probe.tmp";
-        int osError = 0;
-        std::unique_ptr<platform::FileWriter> writer = files.openWrite(probe, osError);
-        if (!writer) {
-            return false;
-        }
-        writer->close();
-        files.remove(probe);
-        return true;
-    }
-
     // Runs the program for the drive `serial` with `steps`. Neither `secrets` (the passwords
     // and hints the steps type) nor any of them may show up in the trace.
     TracedRun Run(const std::string& serial, std::vector<AppStep> steps, const QStringList& secrets = {})

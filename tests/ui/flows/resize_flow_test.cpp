@@ -16,6 +16,9 @@
 #include <QApplication>
 #include <QProgressBar>
 
+#include <cstring>
+#include <filesystem>
+
 namespace {
 
 const QString kPassword = QStringLiteral("Size-pa55");
@@ -47,22 +50,17 @@ protected:
         EXPECT_EQ(values.mid(timerEnd), tail);
     }
 
-    // Both partitions formatted with their labels; `programOn` lists those the program was
-    // copied onto (checked when the host writes files onto drives).
+    // The partition on `lun` formatted with its label, and the program copied onto it when
+    // `programThere`.
     void ExpectFormatted(const std::string& serial, std::uint8_t lun, const char* label, bool programThere)
     {
         const LunFileSystem fs = InspectLun(store(), serial, lun);
         ASSERT_TRUE(fs.partitioned) << label;
         EXPECT_EQ(fs.fsck.exitCode, 0) << label << ": " << fs.fsck.output;
         EXPECT_EQ(fs.label, label);
-        if (programThere && _driveFiles) {
-            EXPECT_NE(fs.directory.find("corvane-lock"), std::string::npos) << label << ":\n" << fs.directory;
-        }
+        EXPECT_EQ(fs.directory.find("corvane-lock") != std::string::npos, programThere) << label << ":\n"
+                                                                                       << fs.directory;
     }
-
-    // Whether the program copy can be checked on this host; asked once a drive is plugged.
-    void ProbeDriveFiles(const std::string& serial) { _driveFiles = HostWritesDriveFiles(State(serial).letters.at(0).at(0)); }
-    bool _driveFiles = false;
 };
 
 // In the size dialog: the slider half way, the password typed, OK.
@@ -92,7 +90,6 @@ TEST_F(ResizeFlow, ADriveWithAPasswordGetsItAndItsHintBackLocked)
         SCOPED_TRACE(testing::Message() << "type " << int(c.type));
         const std::string serial =
             MakeDrive("SN-RESIZE" + std::to_string(c.type), c.type, kPassword.toStdString(), kHint.toStdString());
-        ProbeDriveFiles(serial);
         bool lockedAfter = false;
         const TracedRun traced = Run(serial,
                                      {Through("MyLockerDlg", "Setting"), Through("MyEditDlg", "Configure Size"),
@@ -118,7 +115,6 @@ TEST_F(ResizeFlow, ADriveWithAPasswordGetsItAndItsHintBackLocked)
 TEST_F(ResizeFlow, ATwoLunDriveWithoutAPasswordStaysWithoutOne)
 {
     const std::string serial = MakeDrive("SN-RESIZE7N", 7);
-    ProbeDriveFiles(serial);
     const TracedRun traced = Run(serial, {Through("MyEditDlg", "Configure Size"), OkOn(kWarning),
                                           ChooseAndResize({}), OkOn(kDone), Leave("MyEditDlg")});
     EXPECT_EQ(State(serial).publicSectors, kPublicMB * 2048u);
@@ -133,14 +129,18 @@ TEST_F(ResizeFlow, ASharedDriveWithoutAPasswordOnlyGetsItsPublicSideFilled)
     // Without a password the dispatch loop asks for one first; the settings window is
     // driven directly on the device the shell selected.
     const std::string serial = MakeDrive("SN-RESIZE8N", 8);
-    ProbeDriveFiles(serial);
     int argc = 1;
     char name[] = "resize-flow";
     char* argv[] = {name, nullptr};
     QApplication app(argc, argv);
+    g_app.Reset();
     ASSERT_EQ(UDV_InitAPI(nullptr), UDV_OK);
     int failed = 0;
     ASSERT_EQ(_UpdateDevice(&failed), 0);
+    // The program file the copy takes, as the start-up records it.
+    const std::filesystem::path programFile(program);
+    std::strcpy(g_app.appFilePath, programFile.parent_path().c_str());
+    std::strcpy(g_app.appFile, programFile.filename().c_str());
     QStringList messages;
     QString trace;
     {

@@ -76,9 +76,6 @@ TEST_F(SettingsFlow, AFirstPasswordOnASharedDriveCopiesTheProgramOntoItsSecureSi
     ASSERT_EQ(State(serial).security, emulator::kStateOpen);
     const LunFileSystem secure = InspectLun(store(), serial, 0);
     EXPECT_EQ(secure.fsck.exitCode, 0) << secure.fsck.output;
-    if (!HostWritesDriveFiles(State(serial).letters.at(0).at(0))) {
-        GTEST_SKIP() << "this host writes no files onto drive letters: the program copy cannot be seen";
-    }
     EXPECT_NE(secure.directory.find("corvane-lock"), std::string::npos) << secure.directory;
 }
 
