@@ -40,6 +40,17 @@ int SetPasswordAndHint(const SdkText& password, const SdkText& hint)
                                 hint.length(), 0, "SECURE", 0);
 }
 
+// Logs the secure side out after the password went back: a shared device without the
+// password, a two-LUN device with it.
+void LockAgain(const SdkText& password)
+{
+    if (g_app._deviceMode == 8) {
+        (void)UDV_Logout(g_app._targetDriveDefault, nullptr, 0, 0);
+    } else {
+        (void)UDV_Logout(g_app._targetDriveDefault, password.data(), password.length(), 0);
+    }
+}
+
 }  // namespace
 
 void MyConfigSizeDlg::_OnThreadFinished()
@@ -54,12 +65,15 @@ void MyConfigSizeDlg::_OnThreadFinished()
     if (result != UDV_OK) {
         DebugLog("Configure size fail!\n\nError code =  %d\n", result);
         // Resizing runs on modes 7 and 8 only: either way a drive that had a password gets it
-        // back before the program ends, so a failure never leaves it unprotected.
+        // back before the program ends, and is locked again (setting the password opened it),
+        // so a failure never leaves it unprotected.
         if (g_app._havePassword == 1) {
             DebugLog("line:[%s][%d]\n", "MyConfigSizeDlg::_OnThreadFinished", __LINE__);
             const SdkText password(_pwdEdit->text());
             const SdkText hint(_hint);
-            (void)SetPasswordAndHint(password, hint);
+            if (SetPasswordAndHint(password, hint) == UDV_OK) {
+                LockAgain(password);
+            }
         }
         ShowHintBox(this, QObject::tr("Configure size fail!  Error code = ") + QString::number(result));
         AppExit(1);
@@ -131,7 +145,7 @@ int MyConfigSizeDlg::AfterResizeTwoLun(const SdkText& password, const SdkText& h
             return 1;
         }
         // Setting the password opened the secure side; it is locked again.
-        (void)UDV_Logout(g_app._targetDriveDefault, password.data(), password.length(), 0);
+        LockAgain(password);
     }
     _OnSetProgress(100);
     ShowHintBox(this, QObject::tr("Configure size successfully!"));

@@ -14,6 +14,7 @@
 
 #include "sdk/udv.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <string>
 
@@ -116,6 +117,21 @@ protected:
         return result;
     }
     std::string ProgramBytes() const { return luntools::readFile(program); }
+    // Whether the drive has a password and it is `password`.
+    bool HasPassword(const std::string& serial, const std::string& password)
+    {
+        const emulator::ControllerState s = State(serial);
+        return s.passwordSet() &&
+               emulator::verifyPassword(s.passwordHash, std::span(reinterpret_cast<const std::uint8_t*>(password.data()),
+                                                                  password.size()));
+    }
+    // The drive's hint, up to its first zero byte.
+    std::string Hint(const std::string& serial)
+    {
+        const auto hint = State(serial).hint;
+        return std::string(reinterpret_cast<const char*>(hint.data()),
+                           std::find(hint.begin(), hint.end(), 0) - hint.begin());
+    }
 
     QString BackupFolder() const { return _home.filePath(QStringLiteral("data/corvane-lock/local")); }
 

@@ -8,22 +8,7 @@
 
 namespace {
 
-class LockoutFlow : public AppFlowFixture {
-protected:
-    bool HasPassword(const std::string& serial, const std::string& password)
-    {
-        const emulator::ControllerState s = State(serial);
-        return s.passwordSet() &&
-               emulator::verifyPassword(s.passwordHash, std::span(reinterpret_cast<const std::uint8_t*>(password.data()),
-                                                                  password.size()));
-    }
-    std::string Hint(const std::string& serial)
-    {
-        const auto hint = State(serial).hint;
-        return std::string(reinterpret_cast<const char*>(hint.data()),
-                           std::find(hint.begin(), hint.end(), 0) - hint.begin());
-    }
-};
+class LockoutFlow : public AppFlowFixture {};
 
 QString Attempts(int count)
 {
