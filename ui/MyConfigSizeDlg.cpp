@@ -9,6 +9,7 @@
 #include "ui/MyResizeProgressThread.h"
 #include "ui/PartitionSplit.h"
 #include "ui/SdkText.h"
+#include "ui/WrongPassword.h"
 #include "ui/piImageButton.h"
 #include "ui/piImageSlider.h"
 #include "ui/piPwdEdit.h"
@@ -172,9 +173,7 @@ void MyConfigSizeDlg::_OnOK()
         const int result = UDV_DisablePassword(g_app._targetDriveDefault, password.data(), password.length());
         DebugLog("UDV_DisablePassword[%d] line:[%s][%d]\n", result, "MyConfigSizeDlg::_OnOK", __LINE__);
         if (result == UDV_ERR_WRONG_PASSWORD) {
-            g_app._deviceChanged = 0;
-            _DoPasswordWarning(this);
-            if (g_app._deviceChanged != 0) {
+            if (WarnOfWrongPassword(this)) {
                 accept();
             } else {
                 EnableRetry();

@@ -10,6 +10,7 @@
 #include "ui/MyPwdInputDlg.h"
 #include "ui/PartitionSplit.h"
 #include "ui/SdkText.h"
+#include "ui/WrongPassword.h"
 #include "ui/piImageButton.h"
 #include "ui/piPwdEdit.h"
 
@@ -143,9 +144,7 @@ void MyEditDlg::_OnDisablePwd()
     const int result = UDV_DisablePassword(g_app._targetDriveDefault, password.data(), password.length());
     DebugLog("UDV_DisablePassword[%d] line:[%s][%d]\n", result, "MyEditDlg::_OnDisablePwd", __LINE__);
     if (result == UDV_ERR_WRONG_PASSWORD) {
-        g_app._deviceChanged = 0;
-        _DoPasswordWarning(this);
-        if (g_app._deviceChanged != 0) {
+        if (WarnOfWrongPassword(this)) {
             accept();
         }
         return;

@@ -5,6 +5,7 @@
 #include "ui/DialogParts.h"
 #include "ui/HintBox.h"
 #include "ui/SdkText.h"
+#include "ui/WrongPassword.h"
 #include "ui/piImageButton.h"
 #include "ui/piPwdEdit.h"
 
@@ -102,9 +103,7 @@ void MyEditPwdDlg::ChangePassword()
     DebugLog("UDV_ChangePassword_Hint[%d] line:[%s][%d]\n", result, "MyEditPwdDlg::_OnOK", __LINE__);
     if (result == UDV_ERR_WRONG_PASSWORD) {
         // The form stays for another try unless the attempts ran out and the device was reset.
-        g_app._deviceChanged = 0;
-        _DoPasswordWarning(this);
-        if (g_app._deviceChanged != 0) {
+        if (WarnOfWrongPassword(this)) {
             accept();
         }
         return;

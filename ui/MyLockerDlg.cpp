@@ -6,6 +6,7 @@
 #include "ui/HintBox.h"
 #include "ui/MyEditDlg.h"
 #include "ui/SdkText.h"
+#include "ui/WrongPassword.h"
 #include "ui/piImageButton.h"
 #include "ui/piPwdEdit.h"
 
@@ -126,8 +127,7 @@ void MyLockerDlg::_OnLogin()
     if (result == UDV_OK) {
         ShowHintBox(this, operation + QObject::tr(" Successfully!"));
     } else if (result == UDV_ERR_WRONG_PASSWORD) {
-        g_app._deviceChanged = 0;
-        _DoPasswordWarning(this);
+        (void)WarnOfWrongPassword(this);   // the window closes either way
     } else {
         DebugLog("%s error!! \n return code = %d\n", operation.toLocal8Bit().constData(), result);
         ShowHintBox(this, ResultText(result));
