@@ -205,7 +205,12 @@ extern "C" int UDV_GetWriteProtect(char drive, uint8_t* flag)
             if (!sdk.nonAdministrator) {
                 char sibling = 0;
                 platform::DriveType siblingType{};
+                // The search asks every drive, one at a time: it must not hold this device
+                // meanwhile, or two searches from two devices would wait on each other.
+                device.lock.Release();
                 const int found = FindSiblingDrive(drive, static_cast<std::uint32_t>(index), sibling, siblingType);
+                if (!device.lock.Acquire(record->driveLetters, kMaxLuns))
+                    return UDV_ERR_DEVICE_IN_USE;
                 if (found == 1)
                     return UDV_ERR_DRIVE_NOT_FOUND;
                 if (found == 2)

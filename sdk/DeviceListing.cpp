@@ -6,6 +6,7 @@
 #include <cstring>
 #include <memory>
 
+#include "sdk/DeviceLock.h"
 #include "sdk/DeviceOpen.h"
 #include "sdk/LunRoles.h"
 #include "sdk/SdkFailure.h"
@@ -23,6 +24,9 @@ constexpr int kAttempts = 3;
 // Completes record R of a listed device and writes its entry. 0, or the error of the attempt.
 int describeDevice(UDV_CDevice& device, TokenRecord& record, UDV_TokenListEntry& entry, bool hidMode)
 {
+    DeviceLock held;  // an operation on the device ends before its pages are read
+    if (!held.Acquire(record.driveLetters, kMaxLuns))
+        return UDV_ERR_DEVICE_IN_USE;
     if (hidMode) {
         device.SetHidTarget(record.hidPath, kHidPathSize, record.hidReportMode);
         std::uint8_t info[kPageSize] = {};

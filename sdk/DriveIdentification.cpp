@@ -5,6 +5,7 @@
 #include <string>
 
 #include "platform/Platform.h"
+#include "sdk/DeviceLock.h"
 #include "sdk/DeviceOpen.h"
 #include "sdk/IdentityText.h"
 #include "sdk/commands/ByteOrder.h"
@@ -35,6 +36,9 @@ std::string acceptedLetters(const std::uint32_t* vendorIds, const std::uint32_t*
         const auto type = drives.driveType(letter);
         if (type != platform::DriveType::Removable && type != platform::DriveType::Fixed &&
             type != platform::DriveType::CdRom)
+            continue;
+        DeviceLock probe;  // an operation on the drive's device ends first
+        if (!probe.Acquire(letter))
             continue;
         if (IdentifyDrive(letter, nullptr, 0) == 0 && AcceptDrive(letter, vendorIds, productIds, n))
             letters += letter;
@@ -85,6 +89,9 @@ std::uint32_t ListDisks(TokenRecord* records, const std::uint32_t* vendorIds, co
 {
     std::uint32_t devices = 0;
     for (char letter : acceptedLetters(vendorIds, productIds, n)) {
+        DeviceLock probe;
+        if (!probe.Acquire(letter))
+            continue;
         CSCSICommander drive(letter, kNullHandle);
         std::uint8_t identity[kPageSize] = {};
         std::uint8_t info[kPageSize] = {};
