@@ -11,6 +11,7 @@ struct LunFileSystem {
     std::uint32_t partitionSectors = 0;
     testsupport::ToolRun fsck;      // fsck.fat -n on the partition
     std::string label;              // the volume label mtools reads
+    std::string volumeSerial;       // the volume serial number mtools reads (XXXX-XXXX)
 };
 
 // Exports the LUN, cuts out its first partition and runs the tools on it.
