@@ -11,6 +11,7 @@
 #include "sdk/commands/ByteOrder.h"
 #include "sdk/commands/CSCSICommander.h"
 #include "sdk/commands/PageLayout.h"
+#include "sdk/discovery/ScanTrace.h"
 
 namespace {
 
@@ -101,14 +102,20 @@ std::uint32_t ListDisks(TokenRecord* records, const std::uint32_t* vendorIds, co
         char slot[kSerialSlotSize];
         SerialSlotOf(identity, slot);
         const std::uint8_t lun = identity[page::kIdLun];
+        // A token record has letter places for LUNs 0 to 7: a drive beyond them cannot be
+        // reached through its device's record, and as a device of its own it would have no
+        // letter at all.
+        if (lun >= kMaxLuns) {
+            ScanTrace("ListDisks: drive %c: is left out: LUN %u\n", letter, static_cast<unsigned>(lun));
+            continue;
+        }
 
         // A drive with a serial joins the device that has the same one.
         bool joined = false;
         if (identity[page::kIdSerialPresent] != 0) {
             for (std::uint32_t d = 0; d < devices && !joined; ++d) {
                 if (std::memcmp(records[d].serial, slot, kSerialSlotSize) == 0) {
-                    if (lun < kMaxLuns)
-                        records[d].driveLetters[lun] = letter;
+                    records[d].driveLetters[lun] = letter;
                     joined = true;
                 }
             }
@@ -116,8 +123,7 @@ std::uint32_t ListDisks(TokenRecord* records, const std::uint32_t* vendorIds, co
         if (joined || devices >= TokenTable::kCapacity)
             continue;
         TokenRecord& record = records[devices++];
-        if (lun < kMaxLuns)
-            record.driveLetters[lun] = letter;
+        record.driveLetters[lun] = letter;
         record.deviceType = info[page::kInfoDeviceType];
         record.deviceFlag = identity[page::kIdDeviceFlag] == 0x0B ? 1 : 0;
         std::memcpy(record.serial, slot, kSerialSlotSize);

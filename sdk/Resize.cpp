@@ -31,9 +31,12 @@ struct ResizePlan {
     std::uint8_t steps = 0;
 };
 
-// 0, or 20 when the request leaves less than one unit for the secure area.
+// 0; 20 when the request leaves less than one unit for the secure area; 22 when the
+// device's own sizes do not add up.
 int planResize(std::uint32_t requested, std::uint32_t unit, ResizePlan& plan, std::uint32_t oldPublic)
 {
+    if (std::uint64_t{oldPublic} + plan.extra > plan.total)
+        return UDV_ERR_SIZES;
     plan.oldSecure = plan.total - oldPublic - plan.extra;
     const std::uint64_t maximum = std::uint64_t(plan.total) - plan.extra - unit;
     if (plan.total < std::uint64_t(plan.extra) + unit || requested > maximum)

@@ -28,6 +28,7 @@ enum {
     UDV_ERR_DRIVE_NOT_FOUND = 19,   /* no device, or no HID path for it */
     UDV_ERR_PARAMETER = 20,         /* an argument is out of range */
     UDV_ERR_DRIVE_INFO = 21,        /* a page, the status, the capacity or the header could not be read */
+    UDV_ERR_SIZES = 22,             /* the device's pages give sizes that do not add up */
     UDV_ERR_CAPACITY = 23,          /* the sector total could not be read */
     UDV_ERR_DEVICE = 34,            /* unknown letter, unsupported device or missing LUN */
     UDV_ERR_PASSWORD_EXISTS = 49,
