@@ -145,6 +145,20 @@ UDV_API int UDV_ResizePublicPartition(char drive, uint32_t publicSectors, const 
                                       const char *secureLabel, uint32_t format);
 UDV_API int UDV_ResetPassword(char drive, const char *volumeLabel, uint32_t mode);
 
+/* The SDK's trace (what it does, step by step; never a password or a hint): where it goes.
+ * Standard output by default, with the system log for the application's own trace. The
+ * callback gets each piece of text as written (no newline added) and the context it was
+ * given; it may be called from any thread that calls the SDK. Needs no UDV_InitAPI.
+ * 0, or UDV_ERR_PARAMETER for an unknown route or the callback route without a callback. */
+enum {
+    UDV_TRACE_STDOUT = 0,
+    UDV_TRACE_STDERR = 1,
+    UDV_TRACE_CALLBACK = 2,
+    UDV_TRACE_OFF = 3
+};
+typedef void (*UDV_TraceCallback)(const char *text, void *context);
+UDV_API int UDV_SetTrace(uint32_t route, UDV_TraceCallback callback, void *context);
+
 /* Whether the drive carries a mounted file system; writes where it can be reached to path.
  * 0, or UDV_ERR_NOT_MOUNTED. Needs no UDV_InitAPI. */
 UDV_API int CheckMountPath(char drive, char *path, uint32_t pathSize);

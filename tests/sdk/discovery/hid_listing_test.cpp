@@ -161,6 +161,19 @@ TEST_F(HidListingTest, ReadyOnlyWithLettersAndAnAnsweredInfoPage)
     EXPECT_FALSE(isFinished_HIDmode(records, admin, count));
 }
 
+TEST_F(HidListingTest, TheTraceShowsEmptyLetterSlotsWithoutNulBytes)
+{
+    TokenRecord records[32];
+    UDV_CDevice device;
+    std::uint32_t count = 0;
+    answer(kInfoBlock, infoPage(7));
+    ASSERT_TRUE(isFinished_HIDmode(records, device, count));
+    const std::string text = testing::internal::GetCapturedStdout();
+    testing::internal::CaptureStdout();
+    EXPECT_NE(text.find("DRV.bDrv:E,F,-,- = 2"), std::string::npos) << text;
+    EXPECT_EQ(text.find('\0'), std::string::npos);
+}
+
 TEST_F(HidListingTest, ListTokensReadsPagesOverHidAndHandsOutTheLetters)
 {
     UDV_TokenListEntry entries[2] = {};
