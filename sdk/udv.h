@@ -111,6 +111,10 @@ typedef struct UDV_DeviceInfo {
 /* Maximum number of wrong passwords before the device must be reset. */
 #define UDV_MAX_ATTEMPTS 6
 
+/* UDV_ListTokens lists at most this many devices: entries enough for all of them never
+ * answer UDV_ERR_PARAMETER for want of room. */
+#define UDV_MAX_DEVICES 32
+
 /* Lifecycle. UDV_InitAPI writes UDV_SDK_VERSION to *version. */
 UDV_API int UDV_InitAPI(uint32_t *version);
 UDV_API int UDV_CloseAPI(void);
