@@ -4,7 +4,7 @@
 namespace platform {
 
 // Time as the SDK and the emulated devices see it. Every pause of the system goes through
-// a Clock, so that a virtual clock can run a flow with minutes of mandated pauses at once.
+// a Clock, so that a virtual clock can run a flow with minutes of fixed pauses at once.
 class Clock {
 public:
     virtual ~Clock() = default;
