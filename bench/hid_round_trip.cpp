@@ -15,7 +15,7 @@ using bench::InstantPlatform;
 
 CSCSICommander hidDevice()
 {
-    static char path[kHidPathSize] = "\\\\?\\hid#vid_1b1c&pid_ea01#8&1&0&0000#{4d1e55b2-f16f-11cf-88cb-001111000030}";
+    static char path[kHidPathSize] = "\\\\?\\hid#vid_3c7a&pid_ea01#8&1&0&0000#{4d1e55b2-f16f-11cf-88cb-001111000030}";
     CSCSICommander device;
     device.SetHidTarget(path, kHidPathSize, 1);
     return device;

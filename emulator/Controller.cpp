@@ -268,7 +268,9 @@ ScsiReply Controller::vendor06(const ScsiCommand& c)
         return dataIn(c, extra);
     }
     case 0x06:
-        if (!expects(c, DataDirection::ToDevice) || c.data.empty())
+        // The host may only confirm or raise the count: only prepare-security-change takes
+        // it back to 0, so no host can buy itself more tries.
+        if (!expects(c, DataDirection::ToDevice) || c.data.empty() || c.data[0] < _state.failCount)
             return check(sense::kInvalidField);
         _state.failCount = c.data[0];
         return good(static_cast<std::uint32_t>(c.data.size()));
@@ -387,22 +389,42 @@ void Controller::setPartitionBoundary(std::uint32_t publicSectors)
     _state.result = kResultOk;
 }
 
+bool Controller::triesUsedUp() const
+{
+    return _state.failCount >= kMaxWrongPasswords;
+}
+
+bool Controller::checkPassword(std::span<const std::uint8_t> password)
+{
+    if (verifyPassword(_state.passwordHash, password)) {
+        _state.failCount = 0;
+        return true;
+    }
+    if (_state.failCount < 0xFF)
+        ++_state.failCount;
+    _state.result = kResultWrongPassword;
+    return false;
+}
+
 void Controller::submitPassword(std::span<const std::uint8_t> data)
 {
     const auto password = passwordInField(data.first(kPasswordFieldBytes));
     _state.result = kResultOk;
-    if (_state.security == kStateLocked) {
-        if (verifyPassword(_state.passwordHash, password))
-            _state.security = kStateOpen;
-        else
-            _state.result = kResultWrongPassword;
-    } else if (_state.security == kStateOpen) {
-        // Logging out: a shared device and a device marked for it lock without a password.
-        if (isShared() || _config.logoutWithoutPassword || verifyPassword(_state.passwordHash, password))
-            _state.security = kStateLocked;
-        else
-            _state.result = kResultWrongPassword;
+    if (!_state.passwordSet())
+        return;
+    // Once the tries are used up no password is judged, not even the right one.
+    if (triesUsedUp()) {
+        _state.result = kResultWrongPassword;
+        return;
     }
+    if (_state.security == kStateLocked) {
+        if (checkPassword(password))
+            _state.security = kStateOpen;
+        return;
+    }
+    // Logging out: a shared device and a device marked for it lock without a password.
+    if (isShared() || _config.logoutWithoutPassword || checkPassword(password))
+        _state.security = kStateLocked;
 }
 
 void Controller::writePasswordAndHint(std::span<const std::uint8_t> data)
@@ -412,9 +434,13 @@ void Controller::writePasswordAndHint(std::span<const std::uint8_t> data)
     const auto newPassword = passwordInField(data.subspan(kPasswordFieldBytes, kPasswordFieldBytes));
     const auto hint = data.subspan(2 * kPasswordFieldBytes, kHintBytes);
 
-    if (_state.passwordSet() && !verifyPassword(_state.passwordHash, oldPassword)) {
-        _state.result = kResultWrongPassword;
-        return;
+    if (_state.passwordSet()) {
+        if (triesUsedUp()) {
+            _state.result = kResultWrongPassword;
+            return;
+        }
+        if (!checkPassword(oldPassword))
+            return;
     }
     _state.result = kResultOk;
     if (newPassword.empty()) {

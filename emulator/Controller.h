@@ -32,6 +32,12 @@ private:
     ScsiReply vendorFF(const ScsiCommand& c);
     ScsiReply clearSectors(const ScsiCommand& c);
 
+    // The wrong-password count: the controller counts every rejected password itself and
+    // judges none once it has reached kMaxWrongPasswords. A right one ends the run (0).
+    bool triesUsedUp() const;
+    // Checks a password against the one set, counting a wrong one (result byte 0xB0).
+    bool checkPassword(std::span<const std::uint8_t> password);
+
     // Security state changes; each sets the result byte.
     void prepareSecurityChange();
     void setPartitionBoundary(std::uint32_t publicSectors);

@@ -18,13 +18,15 @@ inline constexpr std::uint8_t kResultOk = 0x00;
 inline constexpr std::uint8_t kResultWrongPassword = 0xB0;
 inline constexpr std::uint8_t kResultHardware = 0xC0;
 inline constexpr std::size_t kHintBytes = 32;
+// Wrong passwords in a row after which the controller judges no password until a reset.
+inline constexpr std::uint8_t kMaxWrongPasswords = 6;
 
 // What the controller remembers between commands, and how the host sees the device
 // (plugged, drive letters). Written atomically after every command that changes it.
 struct ControllerState {
     std::uint8_t security = kStateNoPassword;  // security state byte
     std::uint8_t result = kResultOk;           // result byte of the last security command
-    std::uint8_t failCount = 0;                // wrong-entry counter as last written
+    std::uint8_t failCount = 0;                // wrong passwords in a row (hosts may only raise it)
     std::string passwordHash;                  // crypto_pwhash string; empty without a password
     std::array<std::uint8_t, kHintBytes> hint{};
     std::uint32_t publicSectors = 0;           // the partition boundary

@@ -13,6 +13,8 @@ constexpr std::uint8_t kBulk = 2, kInterrupt = 3;
 constexpr std::uint16_t kPacket = 64;
 constexpr std::size_t kIdsAt = 21;  // identification characters 21..28: storage-mode ids in hex
 constexpr char16_t kHidModeBit = 0x02;
+// Configuration, two interfaces, a HID descriptor and four endpoints: 9 + 2 x 9 + 9 + 4 x 7.
+constexpr std::size_t kConfigurationRoom = 64;
 
 std::array<std::uint8_t, 7> endpoint(std::uint8_t address, std::uint8_t attributes, std::uint8_t interval)
 {
@@ -88,19 +90,28 @@ std::vector<std::uint8_t> hidReportDescriptor()
 std::vector<std::uint8_t> configurationDescriptor(const ControllerState& state)
 {
     const auto endpoints = endpointDescriptors(state);
-    std::vector<std::uint8_t> d{9, kConfigurationType, 0, 0, static_cast<std::uint8_t>(state.hidMode ? 2 : 1),
-                                1, 0, 0x80, 50};
+    // Appended byte by byte into room made at once: GCC 12 takes the reallocation of a
+    // ranged insert for an overflow (a false -Warray-bounds in optimised builds).
+    std::vector<std::uint8_t> d;
+    d.reserve(kConfigurationRoom);
+    const auto append = [&d](auto&& bytes) {
+        for (std::uint8_t b : bytes)
+            d.push_back(b);
+    };
+    append(std::initializer_list<std::uint8_t>{9, kConfigurationType, 0, 0,
+                                               static_cast<std::uint8_t>(state.hidMode ? 2 : 1), 1, 0, 0x80, 50});
     // Interface 0: mass storage, SCSI transparent command set, bulk-only transport.
-    d.insert(d.end(), {9, kInterfaceType, 0, 0, 2, 0x08, 0x06, 0x50, 0});
-    d.insert(d.end(), endpoints[0].begin(), endpoints[0].end());
-    d.insert(d.end(), endpoints[1].begin(), endpoints[1].end());
+    append(std::initializer_list<std::uint8_t>{9, kInterfaceType, 0, 0, 2, 0x08, 0x06, 0x50, 0});
+    append(endpoints[0]);
+    append(endpoints[1]);
     if (state.hidMode) {
         const auto reportLength = static_cast<std::uint16_t>(hidReportDescriptor().size());
-        d.insert(d.end(), {9, kInterfaceType, 1, 0, 2, 0x03, 0, 0, 0});
-        d.insert(d.end(), {9, kHidType, 0x11, 0x01, 0, 1, kReportType, static_cast<std::uint8_t>(reportLength),
-                           static_cast<std::uint8_t>(reportLength >> 8)});
-        d.insert(d.end(), endpoints[2].begin(), endpoints[2].end());
-        d.insert(d.end(), endpoints[3].begin(), endpoints[3].end());
+        append(std::initializer_list<std::uint8_t>{9, kInterfaceType, 1, 0, 2, 0x03, 0, 0, 0});
+        append(std::initializer_list<std::uint8_t>{9, kHidType, 0x11, 0x01, 0, 1, kReportType,
+                                                   static_cast<std::uint8_t>(reportLength),
+                                                   static_cast<std::uint8_t>(reportLength >> 8)});
+        append(endpoints[2]);
+        append(endpoints[3]);
     }
     bytes::putLe16(&d[2], static_cast<std::uint32_t>(d.size()));
     return d;

@@ -24,6 +24,12 @@ std::int64_t RealClock::wallSeconds()
     return duration_cast<seconds>(system_clock::now().time_since_epoch()).count();
 }
 
+std::int64_t RealClock::wallMicroseconds()
+{
+    using namespace std::chrono;
+    return duration_cast<microseconds>(system_clock::now().time_since_epoch()).count();
+}
+
 VirtualClock::VirtualClock(std::int64_t epochSeconds) : _epochSeconds(epochSeconds) {}
 
 std::uint64_t VirtualClock::nowMs()
@@ -44,6 +50,12 @@ void VirtualClock::advance(std::uint64_t ms)
 std::int64_t VirtualClock::wallSeconds()
 {
     return _epochSeconds + static_cast<std::int64_t>(nowMs() / 1000);
+}
+
+std::int64_t VirtualClock::wallMicroseconds()
+{
+    const std::uint64_t reads = std::atomic_ref<std::uint64_t>(_microsecondReads).fetch_add(1);
+    return _epochSeconds * 1'000'000 + static_cast<std::int64_t>(nowMs() * 1000 + reads);
 }
 
 }  // namespace platform

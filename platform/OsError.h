@@ -1,7 +1,7 @@
 #pragma once
 // Operating-system error codes as the layers above the platform seam see them.
 // Every backend maps its own errors (errno, emulated faults) onto these once, at its edge;
-// the numbering follows the Windows codes the device protocol's result tables were written with.
+// the numbering is that of the Windows system error codes, which the SDK's results carry on.
 
 namespace platform::oserr {
 inline constexpr int kSuccess = 0;

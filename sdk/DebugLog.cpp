@@ -5,6 +5,8 @@
 #include <cstdarg>
 #include <cstdio>
 
+#include "sdk/TraceRoute.h"
+
 void DebugLog(const char* format, ...)
 {
     char buffer[256];
@@ -13,8 +15,9 @@ void DebugLog(const char* format, ...)
     std::vsnprintf(buffer, sizeof buffer, format, args);
     va_end(args);
 
-    std::fputs(buffer, stdout);
-    std::fflush(stdout);
-    // The second channel: the system log stands in for the debugger output.
-    syslog(LOG_USER | LOG_DEBUG, "%s", buffer);
+    WriteTrace(buffer);
+    // The second channel of the standard route: the system log stands in for the debugger
+    // output. A program that routes the trace elsewhere keeps it out of the log too.
+    if (CurrentTraceRoute() == TraceRoute::StandardOutput)
+        syslog(LOG_USER | LOG_DEBUG, "%s", buffer);
 }

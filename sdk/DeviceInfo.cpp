@@ -126,6 +126,10 @@ extern "C" int UDV_GetDeviceInfo(char drive, UDV_DeviceInfo* info)
         info->reservedSectors = reserved;
         info->zero293 = info->zero289 = info->zero285 = info->zero277 = 0;
 
+        // The secure area is what the others leave; pages whose sizes leave less than
+        // nothing describe no device that can be used.
+        if (total == 0 || reserved > total)
+            return UDV_ERR_SIZES;
         const std::uint32_t apSize = roles->ap != -1 ? InfoValue508Halved(infoPage) : 0;
         info->apSectors = apSize;
         std::uint32_t publicSize = 0;
@@ -135,7 +139,10 @@ extern "C" int UDV_GetDeviceInfo(char drive, UDV_DeviceInfo* info)
                 publicSize = total - reserved;
         }
         info->publicSectors = publicSize;
-        info->secureSectors = roles->secure != -1 ? total - reserved - publicSize - apSize : 0;
+        const std::uint64_t taken = std::uint64_t{reserved} + publicSize + apSize;
+        if (roles->secure != -1 && taken > total)
+            return UDV_ERR_SIZES;
+        info->secureSectors = roles->secure != -1 ? static_cast<std::uint32_t>(total - taken) : 0;
 
         info->attempts = info->maxAttempts = info->loggedIn = info->zero249 = 0;
         std::uint8_t state = 0, result = 0;
@@ -205,7 +212,12 @@ extern "C" int UDV_GetWriteProtect(char drive, uint8_t* flag)
             if (!sdk.nonAdministrator) {
                 char sibling = 0;
                 platform::DriveType siblingType{};
+                // The search asks every drive, one at a time: it must not hold this device
+                // meanwhile, or two searches from two devices would wait on each other.
+                device.lock.Release();
                 const int found = FindSiblingDrive(drive, static_cast<std::uint32_t>(index), sibling, siblingType);
+                if (!device.lock.Acquire(record->driveLetters, kMaxLuns))
+                    return UDV_ERR_DEVICE_IN_USE;
                 if (found == 1)
                     return UDV_ERR_DRIVE_NOT_FOUND;
                 if (found == 2)

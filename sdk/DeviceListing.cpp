@@ -6,12 +6,14 @@
 #include <cstring>
 #include <memory>
 
+#include "sdk/DeviceLock.h"
 #include "sdk/DeviceOpen.h"
 #include "sdk/LunRoles.h"
 #include "sdk/SdkFailure.h"
 #include "sdk/SdkState.h"
 #include "sdk/commands/PageLayout.h"
 #include "sdk/discovery/HidListing.h"
+#include "sdk/discovery/ScanTrace.h"
 #include "sdk/udv.h"
 
 namespace {
@@ -19,10 +21,16 @@ namespace {
 constexpr std::uint32_t kEntrySize = 19;
 constexpr std::uint32_t kMaxPairs = 256;
 constexpr int kAttempts = 3;
+// describeDevice: the device is of a type without a LUN table and stays out of the listing.
+constexpr int kLeftOut = -1;
 
-// Completes record R of a listed device and writes its entry. 0, or the error of the attempt.
+// Completes record R of a listed device and writes its entry. 0, kLeftOut, or the error of
+// the attempt.
 int describeDevice(UDV_CDevice& device, TokenRecord& record, UDV_TokenListEntry& entry, bool hidMode)
 {
+    DeviceLock held;  // an operation on the device ends before its pages are read
+    if (!held.Acquire(record.driveLetters, kMaxLuns))
+        return UDV_ERR_DEVICE_IN_USE;
     if (hidMode) {
         device.SetHidTarget(record.hidPath, kHidPathSize, record.hidReportMode);
         std::uint8_t info[kPageSize] = {};
@@ -36,11 +44,15 @@ int describeDevice(UDV_CDevice& device, TokenRecord& record, UDV_TokenListEntry&
         record.deviceFlag = DeviceFlagOf(identity) ? 1 : 0;
     }
 
-    LunRoles roles;
-    if (auto found = GetLunRoles(record.deviceType, record.deviceFlag != 0))
-        roles = *found;
-    else if (!hidMode)
-        return UDV_ERR_DEVICE;
+    // A device whose LUNs the SDK cannot place is of no use to the caller; it must not keep
+    // the others from being listed either.
+    auto found = GetLunRoles(record.deviceType, record.deviceFlag != 0);
+    if (!found) {
+        ScanTrace("UDV_ListTokens: a device of type %u%s is left out: its LUNs are unknown\n",
+                  static_cast<unsigned>(record.deviceType), record.deviceFlag ? " with the device flag" : "");
+        return kLeftOut;
+    }
+    const LunRoles roles = *found;
 
     // The device's drive: the last letter among its LUN positions.
     char letter = 0;
@@ -110,9 +122,24 @@ extern "C" int UDV_ListTokens(UDV_TokenListEntry* entries, uint32_t* count, cons
                 if (entries[i].size != kEntrySize)
                     return UDV_ERR_PARAMETER;
 
-            int error = found == 0 ? UDV_ERR_DRIVE_NOT_FOUND : 0;
-            for (std::uint32_t i = 0; i < found && error == 0; ++i)
-                error = describeDevice(device, listing->Records()[i], entries[i], sdk.nonAdministrator);
+            // Devices left out close up the records and entries behind them.
+            TokenRecord* records = listing->Records();
+            std::uint32_t listed = 0;
+            int error = 0;
+            for (std::uint32_t i = 0; i < found && error == 0; ++i) {
+                const int described = describeDevice(device, records[i], entries[listed], sdk.nonAdministrator);
+                if (described == kLeftOut)
+                    continue;
+                error = described;
+                if (listed != i)
+                    records[listed] = records[i];
+                ++listed;
+            }
+            for (std::uint32_t i = listed; i < found; ++i)
+                records[i].Clear();
+            found = listed;
+            if (error == 0 && found == 0)
+                error = UDV_ERR_DRIVE_NOT_FOUND;
             if (error == 0) {
                 *count = found;
                 break;

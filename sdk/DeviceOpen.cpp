@@ -56,6 +56,8 @@ int TakeRecord(UDV_CDevice& device, const TokenRecord& record, char driveLetter)
     device.TakeHidPath(record.hidPath, record.hidReportMode);
     device.deviceFlag = record.deviceFlag != 0;
     device.administrator = !hidMode;
+    if (!device.lock.Acquire(record.driveLetters, kMaxLuns))
+        return UDV_ERR_DEVICE_IN_USE;
     if (!hidMode) {
         device.SetTarget(driveLetter, kNullHandle);
         return 0;

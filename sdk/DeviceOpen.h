@@ -4,15 +4,18 @@
 #include "sdk/UDV_CDevice.h"
 
 // Prepares the device object of an operation for the drive letter: finds the device's token
-// record, aims the object at the letter (or at its HID path in HID mode) and, with check,
-// reads its INFO and identity pages and checks that the device is supported.
-// Pages go to the caller's places when given (528 bytes each). Returns 0, 19 (HID mode
-// without a HID path), 21 (a page unreadable) or 34 (unknown letter, unsupported device).
+// record, holds the device (TakeRecord), aims the object at the letter (or at its HID path
+// in HID mode) and, with check, reads its INFO and identity pages and checks that the
+// device is supported. Pages go to the caller's places when given (528 bytes each).
+// Returns 0, 19 (HID mode without a HID path), 21 (a page unreadable), 34 (unknown letter,
+// unsupported device) or 50 (another operation kept the device).
 int OpenDevice(char driveLetter, UDV_CDevice& device, std::uint8_t* infoPage, std::uint8_t* identityPage,
                bool check, std::uint8_t* deviceFlag, TokenRecord** record);
 
-// Gives the device object the device's token record and aims it: at the letter, or at the
-// record's HID path in HID mode. 0, or 19 in HID mode when the record has no HID path.
+// Gives the device object the device's token record, takes the device's lock (waiting for
+// an operation on the same device in another thread or process to end) and aims it: at the
+// letter, or at the record's HID path in HID mode. 0; 19 in HID mode when the record has no
+// HID path; 50 when the device stayed in use.
 int TakeRecord(UDV_CDevice& device, const TokenRecord& record, char driveLetter);
 
 // Supported devices: device codes FF01, FFD1, FF02, FF07 with type codes 7, 8, 21, 255, 3, 28, 30.

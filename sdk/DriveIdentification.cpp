@@ -5,11 +5,13 @@
 #include <string>
 
 #include "platform/Platform.h"
+#include "sdk/DeviceLock.h"
 #include "sdk/DeviceOpen.h"
 #include "sdk/IdentityText.h"
 #include "sdk/commands/ByteOrder.h"
 #include "sdk/commands/CSCSICommander.h"
 #include "sdk/commands/PageLayout.h"
+#include "sdk/discovery/ScanTrace.h"
 
 namespace {
 
@@ -35,6 +37,9 @@ std::string acceptedLetters(const std::uint32_t* vendorIds, const std::uint32_t*
         const auto type = drives.driveType(letter);
         if (type != platform::DriveType::Removable && type != platform::DriveType::Fixed &&
             type != platform::DriveType::CdRom)
+            continue;
+        DeviceLock probe;  // an operation on the drive's device ends first
+        if (!probe.Acquire(letter))
             continue;
         if (IdentifyDrive(letter, nullptr, 0) == 0 && AcceptDrive(letter, vendorIds, productIds, n))
             letters += letter;
@@ -85,6 +90,9 @@ std::uint32_t ListDisks(TokenRecord* records, const std::uint32_t* vendorIds, co
 {
     std::uint32_t devices = 0;
     for (char letter : acceptedLetters(vendorIds, productIds, n)) {
+        DeviceLock probe;
+        if (!probe.Acquire(letter))
+            continue;
         CSCSICommander drive(letter, kNullHandle);
         std::uint8_t identity[kPageSize] = {};
         std::uint8_t info[kPageSize] = {};
@@ -94,14 +102,20 @@ std::uint32_t ListDisks(TokenRecord* records, const std::uint32_t* vendorIds, co
         char slot[kSerialSlotSize];
         SerialSlotOf(identity, slot);
         const std::uint8_t lun = identity[page::kIdLun];
+        // A token record has letter places for LUNs 0 to 7: a drive beyond them cannot be
+        // reached through its device's record, and as a device of its own it would have no
+        // letter at all.
+        if (lun >= kMaxLuns) {
+            ScanTrace("ListDisks: drive %c: is left out: LUN %u\n", letter, static_cast<unsigned>(lun));
+            continue;
+        }
 
         // A drive with a serial joins the device that has the same one.
         bool joined = false;
         if (identity[page::kIdSerialPresent] != 0) {
             for (std::uint32_t d = 0; d < devices && !joined; ++d) {
                 if (std::memcmp(records[d].serial, slot, kSerialSlotSize) == 0) {
-                    if (lun < kMaxLuns)
-                        records[d].driveLetters[lun] = letter;
+                    records[d].driveLetters[lun] = letter;
                     joined = true;
                 }
             }
@@ -109,8 +123,7 @@ std::uint32_t ListDisks(TokenRecord* records, const std::uint32_t* vendorIds, co
         if (joined || devices >= TokenTable::kCapacity)
             continue;
         TokenRecord& record = records[devices++];
-        if (lun < kMaxLuns)
-            record.driveLetters[lun] = letter;
+        record.driveLetters[lun] = letter;
         record.deviceType = info[page::kInfoDeviceType];
         record.deviceFlag = identity[page::kIdDeviceFlag] == 0x0B ? 1 : 0;
         std::memcpy(record.serial, slot, kSerialSlotSize);

@@ -27,9 +27,10 @@ struct PasswordDevice {
 
     // Reads the security state: 0, or 21 when it cannot be read; 53 when no password is set.
     int ReadPasswordState(std::uint8_t& state);
-    // Reads the controller's verdict on a password just sent. A rejected password advances
-    // the wrong-password counter (from `counter`) and gives 56; 21 when the state cannot be
-    // read; otherwise 0 with the state and result bytes.
+    // Reads the controller's verdict on a password just sent. A rejected password gives 56
+    // after the counter is written as `counter` + 1 (the controller has counted it already;
+    // the write confirms the count and never lowers it); 21 when the state cannot be read;
+    // otherwise 0 with the state and result bytes.
     int ReadVerdict(std::uint8_t counter, std::uint8_t& state, std::uint8_t& reply);
 
     // Unless the target is HID: aim at the letter again and poll the device until it is ready.

@@ -26,10 +26,8 @@ constexpr std::uint32_t kStatusRetryMs = 2000;
 
 struct Resetter {
     UDV_CDevice& device;
-    std::int32_t secureIndex;
-    std::int32_t targetIndex;
-    char targetLetter;
-    char secureLetter;
+    std::int32_t targetIndex;  // the secure LUN, or the public one on a device without
+    char targetLetter;         // its letter: every volume the reset takes is this one
     bool shared;
     const char* label;
 
@@ -56,45 +54,48 @@ struct Resetter {
         return FormatVolume(device, 0, sectors, targetUnit(), label) != 0 ? UDV_ERR_ERASE_PARTITION : 0;
     }
 
-    // A logged-in device: format the open area before the password goes.
+    // A logged-in device: format the open area before the password goes. Its failures do
+    // not stop the reset; the first one is the result.
     int wipeOpenArea()
     {
         HeldVolume volume(device);
-        int result = volume.Acquire(secureLetter ? secureLetter : targetLetter);
+        RecordedResult result;
+        result.Record(volume.Acquire(targetLetter));
         AimAt(device, volume);
         Settle(device);
-        if (int formatted = formatTarget())
-            result = formatted;
+        result.Record(formatTarget());
         volume.Release(500);
         AimAt(device, targetLetter);
-        return result;
+        return result.Value();
     }
 
     // Sets the default password and takes it away again, so the controller prepares a fresh
-    // secure area, then formats it.
+    // secure area, then formats it. The default password leaves the device on every path:
+    // here on success, through `temporary` on a failure.
     int rebuildSecureArea()
     {
+        TemporaryPassword temporary(device, targetLetter, kDefaultPasswordLength);
         HeldVolume volume(device);
         const int result = [&]() -> int {
             if (device.administrator) {
-                if (int acquired = volume.Acquire(secureLetter))
+                if (int acquired = volume.Acquire(targetLetter))
                     return acquired;
                 AimAt(device, volume);
             }
             Settle(device);
-            if (device.WritePasswordAndHint(nullptr, 0, kDefaultPassword, kDefaultPasswordLength, nullptr, 0, false) != 0)
+            if (temporary.Write() != 0)
                 return UDV_ERR_SET_PASSWORD;
             auto state = settledState();
             if (!state || *state != kStateOpen)
                 return UDV_ERR_SET_PASSWORD;
             Settle(device);
             if (!shared) {
-                if (device.WritePasswordAndHint(kDefaultPassword, kDefaultPasswordLength, nullptr, 0, nullptr, 0,
-                                                false) != 0)
+                if (temporary.Remove() != 0)
                     return UDV_ERR_SET_PASSWORD;
                 state = settledState();
                 if (!state || !HasNoPassword(*state))
                     return UDV_ERR_CHANGE_PASSWORD;
+                temporary.Removed();
                 Settle(device);
             }
             Settle(device);
@@ -103,13 +104,13 @@ struct Resetter {
                 return UDV_ERR_DRIVE_INFO;
             if (device.administrator) {
                 volume.Release(500);
-                if (int acquired = volume.Acquire(secureLetter))
+                if (int acquired = volume.Acquire(targetLetter))
                     return acquired;
                 AimAt(device, volume);
             }
             if (FormatVolume(device, 0, sectors, targetUnit(), label) != 0)
                 return UDV_ERR_ERASE_PARTITION;
-            device.SelectUnit(static_cast<std::uint8_t>(secureIndex));
+            device.SelectUnit(targetUnit());
             SdkWait(4000);
             return 0;
         }();
@@ -120,12 +121,15 @@ struct Resetter {
             return result;
 
         // A shared device keeps the default password until here.
-        if (device.WritePasswordAndHint(kDefaultPassword, kDefaultPasswordLength, nullptr, 0, nullptr, 0, false) != 0)
+        if (temporary.Remove() != 0)
             return UDV_ERR_SET_PASSWORD;
         std::uint8_t state = 0, reply = 0;
         if (device.ReadSecurityStatus(&state, &reply) != 0)
             return UDV_ERR_DRIVE_INFO;
-        return HasNoPassword(state) ? 0 : UDV_ERR_SET_PASSWORD;
+        if (!HasNoPassword(state))
+            return UDV_ERR_SET_PASSWORD;
+        temporary.Removed();
+        return 0;
     }
 };
 
@@ -156,9 +160,7 @@ extern "C" int UDV_ResetPassword(char drive, const char* volumeLabel, uint32_t m
         if (volumeLabel)
             std::strncpy(label, volumeLabel, sizeof label - 1);
 
-        const char secureLetter = roles->secure != -1 ? device.record.driveLetters[roles->secure] : 0;
-        Resetter resetter{device, roles->secure, target, device.record.driveLetters[target], secureLetter,
-                          type == 8, label};
+        Resetter resetter{device, target, device.record.driveLetters[target], type == 8, label};
 
         std::uint8_t state = 0, reply = 0;
         if (device.ReadSecurityStatus(&state, &reply) != 0)
@@ -172,9 +174,7 @@ extern "C" int UDV_ResetPassword(char drive, const char* volumeLabel, uint32_t m
         if (writeProtected)
             return UDV_ERR_WRITE_PROTECTED;
 
-        RecordedResult result;
-        if (state == kStateOpen)
-            result.Record(resetter.wipeOpenArea());
+        const int openArea = state == kStateOpen ? resetter.wipeOpenArea() : 0;
 
         if (device.PrepareSecurityChange(&state, &reply, false, 0) != 0)
             return UDV_ERR_SET_PASSWORD;
@@ -183,8 +183,9 @@ extern "C" int UDV_ResetPassword(char drive, const char* volumeLabel, uint32_t m
         if (reply == kResultHardware)
             return UDV_ERR_HARDWARE;
 
-        if (mode == 1)
-            result.Record(resetter.rebuildSecureArea());
-        return MapVolumeResult(result.Value());
+        // Mode 1 formats the area again and answers for what it leaves: a failure while
+        // wiping the open area (a volume another program held a moment) no longer matters
+        // once the erase, the format and the password removal have worked.
+        return MapVolumeResult(mode == 1 ? resetter.rebuildSecureArea() : openArea);
     });
 }

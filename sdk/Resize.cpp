@@ -31,9 +31,12 @@ struct ResizePlan {
     std::uint8_t steps = 0;
 };
 
-// 0, or 20 when the request leaves less than one unit for the secure area.
+// 0; 20 when the request leaves less than one unit for the secure area; 22 when the
+// device's own sizes do not add up.
 int planResize(std::uint32_t requested, std::uint32_t unit, ResizePlan& plan, std::uint32_t oldPublic)
 {
+    if (std::uint64_t{oldPublic} + plan.extra > plan.total)
+        return UDV_ERR_SIZES;
     plan.oldSecure = plan.total - oldPublic - plan.extra;
     const std::uint64_t maximum = std::uint64_t(plan.total) - plan.extra - unit;
     if (plan.total < std::uint64_t(plan.extra) + unit || requested > maximum)
@@ -105,59 +108,65 @@ struct Resizer {
         return device.WriteSectors(0, kZeroedSectors, zeros.data(), unit, 1) != 0 ? UDV_ERR_ERASE_PARTITION : 0;
     }
 
+    // The final formats of a two-LUN device. An area whose volume could not be taken from the
+    // file system is left alone; a failure of one area never keeps the other from its format.
     int formatTwoLuns(const ResizePlan& plan, const char* publicLabel, const char* secureLabel, bool format)
     {
         HeldVolume publicVolume(device), secureVolume(device);
+        RecordedResult result;
+        bool publicReady = true, secureReady = true;
         if (device.administrator) {
-            if (int acquired = publicVolume.Acquire(publicLetter))
-                return acquired;
-            if (int acquired = secureVolume.Acquire(secureLetter))
-                return acquired;
-            AimAt(device, secureVolume);
+            publicReady = result.Record(publicVolume.Acquire(publicLetter)) == 0;
+            secureReady = result.Record(secureVolume.Acquire(secureLetter)) == 0;
         }
-        PollReady(device, 30, 300, false);
-        if (format && FormatVolume(device, 0, plan.newSecure, secureUnit(), secureLabel ? secureLabel : "") != 0)
-            return UDV_ERR_ERASE_PARTITION;
-        AimAt(device, publicVolume);
-        PollReady(device, 30, 300, false);
-        int result = blankOrFormat(plan.newPublic, publicUnit(), publicLabel, format);
+        if (secureReady) {
+            AimAt(device, secureVolume);
+            PollReady(device, 30, 300, false);
+            if (format && FormatVolume(device, 0, plan.newSecure, secureUnit(), secureLabel ? secureLabel : "") != 0)
+                result.Record(UDV_ERR_ERASE_PARTITION);
+        }
+        if (publicReady) {
+            AimAt(device, publicVolume);
+            PollReady(device, 30, 300, false);
+            result.Record(blankOrFormat(plan.newPublic, publicUnit(), publicLabel, format));
+        }
         publicVolume.Release(0);
         secureVolume.Release(1000);
-        return result;
+        return result.Value();
     }
 
-    int formatShared(const ResizePlan& plan, const char* publicLabel, const char* secureLabel, bool format)
+    // The final formats of a shared device: the secure area while it is shown, then the
+    // public one, then the temporary password goes. As for two LUNs, one area's failure does
+    // not keep the other from its format.
+    int formatShared(const ResizePlan& plan, const char* publicLabel, const char* secureLabel, bool format,
+                     TemporaryPassword& temporary)
     {
         HeldVolume volume(device);
         RecordedResult result;
-        [&] {
-            if (device.administrator) {
-                if (int acquired = volume.Acquire(publicLetter))
-                    return result.Record(acquired);
-                AimAt(device, volume);
-            }
-            PollReady(device, 30, 300, false);
-            if (format && FormatVolume(device, 0, plan.newSecure, 0, secureLabel ? secureLabel : "") != 0)
-                return result.Record(UDV_ERR_ERASE_PARTITION);
-            PollReady(device, 30, 300, false);
-            submitDefault(device);  // logs out: the public area is shown now
-            PollReady(device, 30, 300, false);
-            if (device.administrator) {
-                volume.Release(1000);
-                if (int acquired = volume.Acquire(publicLetter))
-                    return result.Record(acquired);
-                AimAt(device, volume);
-            }
+        bool ready = !device.administrator || result.Record(volume.Acquire(publicLetter)) == 0;
+        AimAt(device, volume);
+        PollReady(device, 30, 300, false);
+        if (ready && format && FormatVolume(device, 0, plan.newSecure, 0, secureLabel ? secureLabel : "") != 0)
+            result.Record(UDV_ERR_ERASE_PARTITION);
+        PollReady(device, 30, 300, false);
+        submitDefault(device);  // logs out: the public area is shown now
+        PollReady(device, 30, 300, false);
+        if (device.administrator) {
+            volume.Release(1000);
+            AimAt(device, publicLetter);
+            ready = result.Record(volume.Acquire(publicLetter)) == 0;
+            AimAt(device, volume);
+        }
+        if (ready)
             result.Record(blankOrFormat(plan.newPublic, 0, publicLabel, format));
-        }();
 
-        // The temporary password goes whatever happened before: the device must not keep it.
         std::uint8_t state = 0, reply = 0;
         const int status = device.ReadSecurityStatus(&state, &reply);
-        if (status == 0 && !HasNoPassword(state))
-            device.WritePasswordAndHint(kDefaultPassword, kDefaultPasswordWithTerminator, nullptr, 0, nullptr, 0, false);
+        if (status == 0 && (HasNoPassword(state) || temporary.Remove() == 0))
+            temporary.Removed();
         volume.Release(1000);
-        return status != 0 ? UDV_ERR_DRIVE_INFO : result.Value();
+        result.Record(status != 0 ? UDV_ERR_DRIVE_INFO : 0);
+        return result.Value();
     }
 };
 
@@ -228,9 +237,10 @@ extern "C" int UDV_ResizePublicPartition(char drive, uint32_t publicSectors, con
             return planned;
 
         Resizer resizer{device, *roles, publicLetter, secureLetter, type == 8};
+        // Every return from here on takes the temporary password of a shared device away again.
+        TemporaryPassword temporary(device, publicLetter, kDefaultPasswordWithTerminator);
         if (resizer.shared) {
-            if (device.WritePasswordAndHint(nullptr, 0, kDefaultPassword, kDefaultPasswordWithTerminator, nullptr, 0,
-                                            false) != 0)
+            if (temporary.Write() != 0)
                 return UDV_ERR_CHANGE_PASSWORD;
             if (device.ReadSecurityStatus(&state, &reply) != 0 || state != kStateOpen)
                 return UDV_ERR_DRIVE_INFO;
@@ -262,7 +272,7 @@ extern "C" int UDV_ResizePublicPartition(char drive, uint32_t publicSectors, con
         PollReady(device, 30, 300, false);
 
         if (resizer.shared)
-            result.Record(resizer.formatShared(plan, publicLabel, secureLabel, format == 1));
+            result.Record(resizer.formatShared(plan, publicLabel, secureLabel, format == 1, temporary));
         else
             result.Record(resizer.formatTwoLuns(plan, publicLabel, secureLabel, format == 1));
 

@@ -1,5 +1,8 @@
 #include "sdk/ResizeSupport.h"
 
+#include "sdk/DefaultPassword.h"
+#include "sdk/SecurityStates.h"
+
 #include "sdk/SdkState.h"
 #include "sdk/VolumeAccess.h"
 #include "sdk/WaitUntilReady.h"
@@ -42,4 +45,30 @@ void PollReady(UDV_CDevice& device, std::uint32_t tries, std::uint32_t intervalM
 {
     std::uint8_t sense[18] = {};
     WaitUntilReady(device, wantSense, sense, sizeof sense, tries, intervalMs, std::nullopt);
+}
+
+int TemporaryPassword::Write()
+{
+    // Armed before the command: a write that reports a failure may still have reached the device.
+    _pending = true;
+    return _device.WritePasswordAndHint(nullptr, 0, kDefaultPassword, _length, nullptr, 0, false);
+}
+
+int TemporaryPassword::Remove()
+{
+    return _device.WritePasswordAndHint(kDefaultPassword, _length, nullptr, 0, nullptr, 0, false);
+}
+
+TemporaryPassword::~TemporaryPassword()
+{
+    if (!_pending)
+        return;
+    try {
+        AimAt(_device, _letter);
+        std::uint8_t state = 0, reply = 0;
+        if (_device.ReadSecurityStatus(&state, &reply) != 0 || !HasNoPassword(state))
+            Remove();  // nothing more can be done when this fails too
+    } catch (...) {
+        // Out of memory on the way out: the operation's own result already reports a failure.
+    }
 }

@@ -1,4 +1,5 @@
 #pragma once
+#include "sdk/DeviceLock.h"
 #include "sdk/commands/CDevString.h"
 #include "sdk/commands/CSCSICommander.h"
 #include "sdk/commands/DelayTimer.h"
@@ -6,10 +7,13 @@
 
 // The device object every SDK operation builds for itself: a command object aimed at the
 // device, its identification texts, its token record copy and its own timer. Nothing of it
-// survives the operation.
+// survives the operation. It holds the device (its drive letters' lock) from the moment it
+// takes the device's token record until it is destroyed, after everything it sent.
 class UDV_CDevice : public CSCSICommander {
 public:
     UDV_CDevice() = default;
+
+    DeviceLock lock;
 
     CDevString strings;
     bool administrator = false;

@@ -28,6 +28,7 @@ enum {
     UDV_ERR_DRIVE_NOT_FOUND = 19,   /* no device, or no HID path for it */
     UDV_ERR_PARAMETER = 20,         /* an argument is out of range */
     UDV_ERR_DRIVE_INFO = 21,        /* a page, the status, the capacity or the header could not be read */
+    UDV_ERR_SIZES = 22,             /* the device's pages give sizes that do not add up */
     UDV_ERR_CAPACITY = 23,          /* the sector total could not be read */
     UDV_ERR_DEVICE = 34,            /* unknown letter, unsupported device or missing LUN */
     UDV_ERR_PASSWORD_EXISTS = 49,
@@ -110,6 +111,10 @@ typedef struct UDV_DeviceInfo {
 /* Maximum number of wrong passwords before the device must be reset. */
 #define UDV_MAX_ATTEMPTS 6
 
+/* UDV_ListTokens lists at most this many devices: entries enough for all of them never
+ * answer UDV_ERR_PARAMETER for want of room. */
+#define UDV_MAX_DEVICES 32
+
 /* Lifecycle. UDV_InitAPI writes UDV_SDK_VERSION to *version. */
 UDV_API int UDV_InitAPI(uint32_t *version);
 UDV_API int UDV_CloseAPI(void);
@@ -143,6 +148,20 @@ UDV_API int UDV_GetStatus(char drive, uint8_t *state, uint32_t *attempts, uint32
 UDV_API int UDV_ResizePublicPartition(char drive, uint32_t publicSectors, const char *publicLabel,
                                       const char *secureLabel, uint32_t format);
 UDV_API int UDV_ResetPassword(char drive, const char *volumeLabel, uint32_t mode);
+
+/* The SDK's trace (what it does, step by step; never a password or a hint): where it goes.
+ * Standard output by default, with the system log for the application's own trace. The
+ * callback gets each piece of text as written (no newline added) and the context it was
+ * given; it may be called from any thread that calls the SDK. Needs no UDV_InitAPI.
+ * 0, or UDV_ERR_PARAMETER for an unknown route or the callback route without a callback. */
+enum {
+    UDV_TRACE_STDOUT = 0,
+    UDV_TRACE_STDERR = 1,
+    UDV_TRACE_CALLBACK = 2,
+    UDV_TRACE_OFF = 3
+};
+typedef void (*UDV_TraceCallback)(const char *text, void *context);
+UDV_API int UDV_SetTrace(uint32_t route, UDV_TraceCallback callback, void *context);
 
 /* Whether the drive carries a mounted file system; writes where it can be reached to path.
  * 0, or UDV_ERR_NOT_MOUNTED. Needs no UDV_InitAPI. */

@@ -43,6 +43,12 @@ void takeLetters(const VolumeQuery& query, TokenRecord& record)
     record.letterCount = count;
 }
 
+// A letter slot as the trace shows it: an empty one as '-', never as a NUL byte.
+char shownLetter(char slot)
+{
+    return slot != 0 ? slot : '-';
+}
+
 }  // namespace
 
 std::uint32_t ListDevicesHid(TokenRecord* records, UDV_CDevice& device, const std::uint32_t* vendorIds,
@@ -88,8 +94,8 @@ bool isFinished_HIDmode(TokenRecord* records, UDV_CDevice& device, std::uint32_t
                      scanned.hidProductId != 0 ? scanned.hidProductId : scanned.storageProductId, scanned.serial);
         MatchVolumes(query);
         const char* letters = query.driveLetters;
-        ScanTrace("isFinished_HIDmode:DRV.bDrv:%c,%c,%c,%c = %d\n", letters[0], letters[1], letters[2], letters[3],
-                  query.count);
+        ScanTrace("isFinished_HIDmode:DRV.bDrv:%c,%c,%c,%c = %d\n", shownLetter(letters[0]), shownLetter(letters[1]),
+                  shownLetter(letters[2]), shownLetter(letters[3]), query.count);
         if (!std::any_of(letters, letters + 4, [](char c) { return std::isalpha(static_cast<unsigned char>(c)); }))
             return false;
         takeLetters(query, record);

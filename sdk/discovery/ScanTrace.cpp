@@ -1,13 +1,13 @@
 #include "sdk/discovery/ScanTrace.h"
 
 #include <cstdarg>
-#include <cstdio>
+
+#include "sdk/TraceRoute.h"
 
 void ScanTrace(const char* format, ...)
 {
     va_list args;
     va_start(args, format);
-    std::vprintf(format, args);
+    WriteTraceV(format, args);
     va_end(args);
-    std::fflush(stdout);
 }

@@ -1,5 +1,6 @@
 #pragma once
 
-// Trace of the USB scan and the volume matching: printf-style, written to standard output
-// and flushed. No newline is added.
+// Trace of the USB scan, the volume matching and the listing: printf-style (at most 1023
+// characters), written along the trace route (by default standard output, flushed). No
+// newline is added.
 void ScanTrace(const char* format, ...) __attribute__((format(printf, 1, 2)));

@@ -156,7 +156,10 @@ TEST_F(Store, AWriterKilledMidUpdateLeavesAReadableState)
         ::kill(child, SIGKILL);
         ::waitpid(child, nullptr, 0);
         ASSERT_TRUE(store.find("SN1").has_value()) << "round " << round;
-        // The lock died with the writer; the device goes on answering.
+        // The lock died with the writer; the device goes on answering. Preparing the
+        // security area is the one way to take the count back, so the next writer starts low.
+        std::vector<std::uint8_t> status(8);
+        EXPECT_EQ(send("SN1", {0x0D, 0, 0, 0, 8, 1}, DataDirection::FromDevice, status).status, 0);
         EXPECT_EQ(writeFailCount("SN1", 9).status, 0);
         EXPECT_EQ(store.get("SN1").state.failCount, 9);
         EXPECT_NO_THROW(emulator::readJournal(store.journalPath("SN1")));

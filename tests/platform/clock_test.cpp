@@ -20,6 +20,17 @@ TEST(VirtualClock, PausesAdvanceTimeWithoutSleeping)
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(1));
 }
 
+TEST(VirtualClock, MicrosecondsFollowThePausesAndNeverRepeat)
+{
+    platform::VirtualClock clock(1000);
+    const auto first = clock.wallMicroseconds();
+    const auto second = clock.wallMicroseconds();
+    EXPECT_GE(first, 1'000'000'000);
+    EXPECT_GT(second, first) << "two formats in one instant must not draw the same volume serial";
+    clock.pause(5);
+    EXPECT_GE(clock.wallMicroseconds(), first + 5000);
+}
+
 TEST(RealClock, MovesForwardAndPausesAtLeastTheirLength)
 {
     platform::RealClock clock;
@@ -28,6 +39,7 @@ TEST(RealClock, MovesForwardAndPausesAtLeastTheirLength)
     clock.pause(20);
     EXPECT_GE(clock.nowMs() - before, 20u);
     EXPECT_GT(clock.wallSeconds(), 1'700'000'000);
+    EXPECT_NEAR(static_cast<double>(clock.wallMicroseconds() / 1'000'000), static_cast<double>(clock.wallSeconds()), 1.0);
 }
 
 }  // namespace

@@ -1,26 +1,10 @@
 #include "tests/support/FatTools.h"
 
-#include <sys/wait.h>
-
-#include <array>
-#include <cstdio>
-
 namespace testsupport {
 
 ToolRun RunOnImage(const std::string& program, const std::filesystem::path& image)
 {
-    const std::string command = program + " '" + image.string() + "' 2>&1";
-    ToolRun run;
-    FILE* pipe = popen(command.c_str(), "r");
-    if (pipe == nullptr)
-        return run;
-    std::array<char, 4096> chunk;
-    std::size_t n;
-    while ((n = std::fread(chunk.data(), 1, chunk.size(), pipe)) > 0)
-        run.output.append(chunk.data(), n);
-    const int status = pclose(pipe);
-    run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    return run;
+    return RunCommand(program + " '" + image.string() + "' 2>&1");
 }
 
 ToolRun FsckFat(const std::filesystem::path& partition) { return RunOnImage("fsck.fat -n", partition); }

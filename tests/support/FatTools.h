@@ -2,17 +2,14 @@
 #include <filesystem>
 #include <string>
 
+#include "tests/support/CommandRun.h"
+
 // The real file-system tools the formatter's output is checked with: dosfstools, mtools
 // and sfdisk, run on image files.
 namespace testsupport {
 
-struct ToolRun {
-    int exitCode = -1;
-    std::string output;  // standard output and error together
-};
-
 // Runs `program` with the image path as its last argument (through the shell; the path
-// is quoted).
+// is quoted), standard output and error together.
 ToolRun RunOnImage(const std::string& program, const std::filesystem::path& image);
 
 ToolRun FsckFat(const std::filesystem::path& partition);   // fsck.fat -n

@@ -19,8 +19,9 @@ out=$(printf 'Pa55-word\nother\n' | "$udvctl" change-password E 2>&1) && fail "m
 printf 'Pa55-word\n' | "$udvctl" logout E >/dev/null || fail "logout"
 out=$(printf 'Wr0ng\n' | "$udvctl" login E 2>&1) && fail "wrong password accepted"
 echo "$out" | grep -q 'Wrong password (56)' || fail "login: $out"
+"$udvctl" info E | grep -q 'password set, logged out, wrong passwords 1 of 6' || fail "info after a wrong password"
 all=$(printf 'Pa55-word\n' | "$udvctl" login E 2>&1; "$udvctl" info E 2>&1)
-echo "$all" | grep -q 'password set, logged in, wrong passwords 1 of 6' || fail "info: $all"
+echo "$all" | grep -q 'password set, logged in, wrong passwords 0 of 6' || fail "info: $all"
 out=$("$udvctl" resize E --public-mib 16 --yes 2>&1) && fail "resize with a password set"
 echo "$out" | grep -q 'Password was existed (49)' || fail "resize: $out"
 printf 'Pa55-word\n' | "$udvctl" disable-password E >/dev/null || fail "disable"

@@ -12,6 +12,7 @@ std::string ResultText(int code)
         {19, "Drive Letter not found"},
         {20, "Input parameter error"},
         {21, "Get drive info error"},
+        {22, "Get drive info error: the drive's sizes do not add up"},
         {23, "Get Capacity error"},
         {34, "Device Error"},
         {49, "Password was existed"},

@@ -1,7 +1,8 @@
 // udvctl: the SDK from the command line. Lists the secure drives and logs in and out of
 // them, manages the password and its hint, resizes the partitions and resets a drive.
 // Passwords are read from the terminal without echo (or from standard input), never taken
-// from the command line.
+// from the command line. Standard output carries the answers only; the SDK's trace is off,
+// or on standard error with --verbose.
 #include <cctype>
 #include <cstdio>
 #include <cstring>
@@ -11,12 +12,27 @@
 #include <CLI/CLI.hpp>
 
 #include "sdk/udv.h"
+#include "tools/udvctl/DeviceReport.h"
+#include "tools/udvctl/FatLabel.h"
+#include "tools/udvctl/PrintableText.h"
 #include "tools/udvctl/ResultText.h"
 #include "tools/udvctl/SecretInput.h"
 
 namespace {
 
 constexpr std::uint32_t kSectorsPerMib = 2048;
+
+// Exit codes.
+constexpr int kExitDone = 0;
+constexpr int kExitSdkError = 1;
+constexpr int kExitRefused = 2;
+
+constexpr const char* kExitCodes =
+    "Exit codes:\n"
+    "  0  done\n"
+    "  1  the SDK answered with an error (its text and result code are printed)\n"
+    "  2  refused before any drive was touched: a wrong command line, a label FAT does not\n"
+    "     allow, no password given, or two new passwords that differ";
 
 int report(const char* what, int result)
 {
@@ -25,6 +41,11 @@ int report(const char* what, int result)
     else
         std::fprintf(stderr, "%s: %s (%d)\n", what, ResultText(result).c_str(), result);
     return result;
+}
+
+int exitCodeOf(int result)
+{
+    return result == UDV_OK ? kExitDone : kExitSdkError;
 }
 
 // The SDK opened and the drives listed for the length of one command.
@@ -36,7 +57,8 @@ public:
         _result = UDV_InitAPI(&version);
         if (_result != UDV_OK)
             return;
-        _entries.resize(16);
+        // Room for every device the SDK can list, so the listing never runs short of entries.
+        _entries.resize(UDV_MAX_DEVICES);
         for (auto& e : _entries)
             e.size = sizeof(UDV_TokenListEntry);
         std::uint32_t count = static_cast<std::uint32_t>(_entries.size());
@@ -65,41 +87,50 @@ UDV_DeviceInfo infoOf(char drive, int& result)
     return info;
 }
 
-void printInfo(char drive, const UDV_DeviceInfo& info)
+// The drive whose information describes a listed device.
+char describingDrive(const UDV_TokenListEntry& e)
 {
-    std::printf("  drive %c: serial %.129s, mode %u, %.24s %.24s, firmware %.8s\n", drive, info.serialNumber,
-                info.deviceType, info.manufacturer, info.product, info.firmwareVersion);
-    std::printf("  public %u MiB, secure %u MiB, AP %u MiB\n", info.publicSectors / kSectorsPerMib,
-                info.secureSectors / kSectorsPerMib, info.apSectors / kSectorsPerMib);
-    std::printf("  password %s, %s, wrong passwords %u of %u\n", info.passwordSet ? "set" : "not set",
-                info.loggedIn ? "logged in" : "logged out", info.attempts, info.maxAttempts);
+    return e.secureLetter ? e.secureLetter : e.publicLetter ? e.publicLetter : e.apLetter;
 }
 
-int listDrives()
+// A session that could not list the drives ends the command with its result.
+int listingFailed(const Session& session, bool json)
+{
+    if (json)
+        PrintJson(ErrorJson(session.result()));
+    else
+        report("list", session.result());
+    return exitCodeOf(session.result());
+}
+
+int listDrives(bool json)
 {
     Session session;
     if (session.result() != UDV_OK)
-        return report("list", session.result());
+        return listingFailed(session, json);
+    nlohmann::json devices = nlohmann::json::array();
     for (const auto& e : session.entries()) {
-        std::printf("device: letters");
-        for (std::uint32_t i = 0; i < e.count && i < 8; ++i)
-            std::printf(" %c:", e.driveLetters[i] ? e.driveLetters[i] : '?');
-        if (e.secureLetter)
-            std::printf(", secure %c:", e.secureLetter);
-        if (e.publicLetter)
-            std::printf(", public %c:", e.publicLetter);
-        if (e.apLetter)
-            std::printf(", AP %c:", e.apLetter);
-        std::printf("\n");
-        const char drive = e.secureLetter ? e.secureLetter : e.publicLetter ? e.publicLetter : e.apLetter;
+        const char drive = describingDrive(e);
         int result = 0;
         const auto info = infoOf(drive, result);
+        if (json) {
+            nlohmann::json device = EntryJson(e);
+            if (result == UDV_OK)
+                device["info"] = InfoJson(drive, info);
+            else
+                device.update(ErrorJson(result));
+            devices.push_back(device);
+            continue;
+        }
+        PrintEntry(e);
         if (result == UDV_OK)
-            printInfo(drive, info);
+            PrintInfo(drive, info);
         else
             std::printf("  %s (%d)\n", ResultText(result).c_str(), result);
     }
-    return UDV_OK;
+    if (json)
+        PrintJson({{"devices", devices}});
+    return kExitDone;
 }
 
 // Asks for a password; an empty answer or a closed input gives nothing.
@@ -134,14 +165,19 @@ std::uint32_t length(const std::string& text)
 int main(int argc, char** argv)
 {
     CLI::App app{"udvctl: the secure drives through the Corvane Lock SDK"};
+    app.footer(kExitCodes);
     app.require_subcommand(1);
+    app.fallthrough();  // --verbose before or after the command
     std::string driveText, hint, label = "SECURE";
     std::uint32_t publicMib = 0, mode = 1;
-    bool noFormat = false, yes = false;
+    bool noFormat = false, yes = false, verbose = false, json = false;
 
-    app.add_subcommand("list", "list the secure drives");
+    app.add_flag("--verbose", verbose, "write the SDK's trace to standard error");
+    auto* list = app.add_subcommand("list", "list the secure drives");
+    list->add_flag("--json", json, "as JSON");
     auto addDrive = [&](CLI::App* command) { command->add_option("drive", driveText, "a drive letter of the device")->required(); };
     auto* info = app.add_subcommand("info", "describe a device");
+    info->add_flag("--json", json, "as JSON");
     auto* login = app.add_subcommand("login", "open the secure partition");
     auto* logout = app.add_subcommand("logout", "lock the secure partition");
     auto* setPassword = app.add_subcommand("set-password", "set the first password");
@@ -156,60 +192,78 @@ int main(int argc, char** argv)
     resize->add_flag("--yes", yes, "confirm that every file on the drive is erased")->required();
     auto* reset = app.add_subcommand("reset", "erase the password and the secure partition");
     reset->add_option("--mode", mode, "0: password only, 1: also format the secure partition")->default_val(1);
-    reset->add_option("--label", label, "label of the new secure partition")->default_val("SECURE");
+    reset->add_option("--label", label, "label of the new secure partition (FAT: at most 11 capitals)")
+        ->default_val("SECURE");
     reset->add_flag("--yes", yes, "confirm that the secure partition is erased")->required();
     for (auto* command : {info, login, logout, setPassword, changePassword, disablePassword, showHint, resize, reset})
         addDrive(command);
-    CLI11_PARSE(app, argc, argv);
+    try {
+        app.parse(argc, argv);
+    } catch (const CLI::ParseError& e) {
+        return app.exit(e) == 0 ? kExitDone : kExitRefused;
+    }
 
-    if (app.got_subcommand("list"))
-        return listDrives() == UDV_OK ? 0 : 1;
+    UDV_SetTrace(verbose ? UDV_TRACE_STDERR : UDV_TRACE_OFF, nullptr, nullptr);
+    if (list->parsed())
+        return listDrives(json);
+    if (reset->parsed()) {
+        const std::string problem = FatLabelProblem(label);
+        if (!problem.empty()) {
+            std::fprintf(stderr, "reset: the label \"%s\" is refused: %s\n", PrintableText(label).c_str(),
+                         problem.c_str());
+            return kExitRefused;
+        }
+    }
 
     Session session;
     if (session.result() != UDV_OK)
-        return report("list", session.result()) == UDV_OK ? 0 : 1;
+        return listingFailed(session, json);
     const char drive = driveOf(driveText);
     int result = UDV_OK;
+    bool refused = false;
     std::string password, fresh;
 
     if (info->parsed()) {
         const auto record = infoOf(drive, result);
-        if (result == UDV_OK)
-            printInfo(drive, record);
+        if (json)
+            PrintJson(result == UDV_OK ? InfoJson(drive, record) : ErrorJson(result));
+        else if (result == UDV_OK)
+            PrintInfo(drive, record);
         else
             report("info", result);
     } else if (login->parsed()) {
-        result = askPassword("Password: ", password) ? report("login", UDV_Login(drive, password.data(), length(password)))
-                                                     : UDV_ERR_PARAMETER;
+        refused = !askPassword("Password: ", password);
+        if (!refused)
+            result = report("login", UDV_Login(drive, password.data(), length(password)));
     } else if (logout->parsed()) {
         int infoResult = 0;
         const auto record = infoOf(drive, infoResult);
         std::uint8_t withoutPassword = 0;
         UDV_Support_Logout_NonPW(drive, &withoutPassword);
         const bool needsPassword = !(infoResult == UDV_OK && record.deviceType == 8) && !withoutPassword;
-        if (needsPassword && !askPassword("Password: ", password))
-            result = UDV_ERR_PARAMETER;
-        else
+        refused = needsPassword && !askPassword("Password: ", password);
+        if (!refused)
             result = report("logout", UDV_Logout(drive, password.data(), length(password), 0));
     } else if (setPassword->parsed()) {
-        result = askNewPassword(fresh) ? report("set password", UDV_SetPassword_Hint(drive, fresh.data(), length(fresh),
-                                                                                      hint.data(), length(hint), 0, nullptr, 0))
-                                       : UDV_ERR_PARAMETER;
+        refused = !askNewPassword(fresh);
+        if (!refused)
+            result = report("set password", UDV_SetPassword_Hint(drive, fresh.data(), length(fresh), hint.data(),
+                                                                 length(hint), 0, nullptr, 0));
     } else if (changePassword->parsed()) {
-        result = askPassword("Current password: ", password) && askNewPassword(fresh)
-                     ? report("change password", UDV_ChangePassword_Hint(drive, password.data(), length(password),
-                                                                          fresh.data(), length(fresh), hint.data(),
-                                                                          length(hint)))
-                     : UDV_ERR_PARAMETER;
+        refused = !askPassword("Current password: ", password) || !askNewPassword(fresh);
+        if (!refused)
+            result = report("change password", UDV_ChangePassword_Hint(drive, password.data(), length(password),
+                                                                        fresh.data(), length(fresh), hint.data(),
+                                                                        length(hint)));
     } else if (disablePassword->parsed()) {
-        result = askPassword("Password: ", password)
-                     ? report("disable password", UDV_DisablePassword(drive, password.data(), length(password)))
-                     : UDV_ERR_PARAMETER;
+        refused = !askPassword("Password: ", password);
+        if (!refused)
+            result = report("disable password", UDV_DisablePassword(drive, password.data(), length(password)));
     } else if (showHint->parsed()) {
-        char text[33] = {};
-        result = UDV_GetPassword_Hint(drive, text, 32);
+        char text[32] = {};
+        result = UDV_GetPassword_Hint(drive, text, sizeof text);
         if (result == UDV_OK)
-            std::printf("%s\n", text);
+            std::printf("%s\n", PrintableText(std::string(text, strnlen(text, sizeof text))).c_str());
         else
             report("hint", result);
     } else if (resize->parsed()) {
@@ -220,5 +274,5 @@ int main(int argc, char** argv)
     }
     WipeSecret(password);
     WipeSecret(fresh);
-    return result == UDV_OK ? 0 : 1;
+    return refused ? kExitRefused : exitCodeOf(result);
 }

@@ -16,8 +16,8 @@ using platform::InterfaceClass;
 using platform::fake::FakeUsbDevice;
 
 const std::string kRootHub = "USB#ROOT_HUB30#4&1a2b3c&0#{f18a0e88-c30c-11d0-8815-00a0c906bed8}";
-const std::string kHidPath = "\\\\?\\hid#vid_1b1c&pid_ea01#8&1&0&0000#{4d1e55b2-f16f-11cf-88cb-001111000030}";
-const std::string kParent = "USB\\VID_1B1C&PID_EA01\\SN42";
+const std::string kHidPath = "\\\\?\\hid#vid_3c7a&pid_ea01#8&1&0&0000#{4d1e55b2-f16f-11cf-88cb-001111000030}";
+const std::string kParent = "USB\\VID_3C7A&PID_EA01\\SN42";
 constexpr std::uint8_t kInfoBlock[12] = {0x06, 0x05, 'I', 'N', 'F', 'O', 0, 0, 0, 0, 0, 0};
 constexpr std::uint8_t kIdentityBlock[12] = {0x06, 0x05, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0};
 constexpr std::uint8_t kRdBlock[12] = {0x06, 0x05, 'R', 'D', 0, 0, 0, 0, 0, 0, 0, 0};
@@ -26,7 +26,7 @@ std::u16string type1String()
 {
     std::u16string s = u"U3 Corvane Lock";
     s.resize(21, u' ');
-    return s + u"1B1C0A01";
+    return s + u"3C7A0A01";
 }
 
 std::string diskPath(const std::string& instance)
@@ -44,11 +44,11 @@ protected:
         fake.fakeRights.member = false;
         fake.fakeUsb.addController("\\\\.\\HCD0", kRootHub);
         fake.fakeUsb.addHub(kRootHub, 2);
-        drive = FakeUsbDevice::make(0x1B1C, 0x0A01, type1String(), u"SN42");
-        drive->switchTo = {{0x1B1C, 0xEA01}};
+        drive = FakeUsbDevice::make(0x3C7A, 0x0A01, type1String(), u"SN42");
+        drive->switchTo = {{0x3C7A, 0xEA01}};
         fake.fakeUsb.attach(kRootHub, 2, drive);
         auto& hid = fake.fakeHid.add(kHidPath);
-        hid.attributes = {0x1B1C, 0xEA01, 1};
+        hid.attributes = {0x3C7A, 0xEA01, 1};
         hid.serial = u"SN42";
         fake.fakeInterfaces.lists[InterfaceClass::Hid] = {{kHidPath, "", ""}};
         for (int lun = 0; lun < 2; ++lun) {
@@ -159,6 +159,19 @@ TEST_F(HidListingTest, ReadyOnlyWithLettersAndAnAnsweredInfoPage)
     fake.fakeRights.member = true;
     UDV_CDevice admin;
     EXPECT_FALSE(isFinished_HIDmode(records, admin, count));
+}
+
+TEST_F(HidListingTest, TheTraceShowsEmptyLetterSlotsWithoutNulBytes)
+{
+    TokenRecord records[32];
+    UDV_CDevice device;
+    std::uint32_t count = 0;
+    answer(kInfoBlock, infoPage(7));
+    ASSERT_TRUE(isFinished_HIDmode(records, device, count));
+    const std::string text = testing::internal::GetCapturedStdout();
+    testing::internal::CaptureStdout();
+    EXPECT_NE(text.find("DRV.bDrv:E,F,-,- = 2"), std::string::npos) << text;
+    EXPECT_EQ(text.find('\0'), std::string::npos);
 }
 
 TEST_F(HidListingTest, ListTokensReadsPagesOverHidAndHandsOutTheLetters)

@@ -24,7 +24,7 @@ TEST(UsbRecords, ConnectionInformationFields)
     auto r = ConnectionInformationRequest(7);
     ASSERT_EQ(r.size(), 365u);
     EXPECT_EQ(r[0], 7);
-    const std::uint8_t descriptor[18] = {18, 1, 0, 2, 0, 0, 0, 64, 0x1C, 0x1B, 0x01, 0x0A, 0, 1, 1, 2, 3, 1};
+    const std::uint8_t descriptor[18] = {18, 1, 0, 2, 0, 0, 0, 64, 0x7A, 0x3C, 0x01, 0x0A, 0, 1, 1, 2, 3, 1};
     std::copy(std::begin(descriptor), std::end(descriptor), r.begin() + 4);
     r[24] = 0;         // not a hub
     r[27] = 3;         // three open pipes
@@ -33,7 +33,7 @@ TEST(UsbRecords, ConnectionInformationFields)
     r[35 + 5] = 0x02;
     r[46 + 4] = 64;    // second pipe: 64-byte packets
     const ConnectionInformation info = ParseConnectionInformation(r);
-    EXPECT_EQ(info.vendorId(), 0x1B1C);
+    EXPECT_EQ(info.vendorId(), 0x3C7A);
     EXPECT_EQ(info.productId(), 0x0A01);
     EXPECT_FALSE(info.deviceIsHub);
     EXPECT_EQ(info.openPipes, 3u);
@@ -100,7 +100,7 @@ TEST(UsbRecords, IdentificationFromStringFour)
         std::uint16_t vendor, product;
     };
     const Case cases[] = {
-        {withIds(u"U3 Corvane", u"1b1c0A01"), 1, false, 0x1B1C, 0x0A01},
+        {withIds(u"U3 Corvane", u"3c7a0A01"), 1, false, 0x3C7A, 0x0A01},
         {withIds(u"PD Corvane", u"abcd1234"), 1, false, 0xABCD, 0x1234},
         {u"32\x0001\x0001\x0002xyz", 2, true, 0, 0},
         {u"32\x0001\x0001\x0001xyz", 2, false, 0, 0},
@@ -128,19 +128,19 @@ TEST(DeviceFilter, Rules)
     EXPECT_TRUE(FilterAccepts(0x0000, 0x0001));
     EXPECT_FALSE(FilterAccepts(0, 0));
 
-    const std::uint32_t vendors[] = {0x11B1C, 0x0951};
-    const std::uint32_t products[] = {0x30A01, 0x1666};  // only the low 16 bits count
+    const std::uint32_t vendors[] = {0x13C7A, 0x3C7B};
+    const std::uint32_t products[] = {0x30A01, 0x2666};  // only the low 16 bits count
     ASSERT_EQ(SetFilter(vendors, products, 2), 0);
     struct Case {
         std::uint16_t vendor, product;
         bool accepted;
     } const cases[] = {
-        {0x1B1C, 0x0A01, true},   // the pair's own product id
-        {0x1B1C, 0xEA01, true},   // low 12 bits kept, 0xE on top
-        {0x1B1C, 0xDA01, false},  // any other top four bits
-        {0x1B1C, 0x1A01, false},
-        {0x1B1C, 0xEA02, false},
-        {0x0951, 0xE666, true},
+        {0x3C7A, 0x0A01, true},   // the pair's own product id
+        {0x3C7A, 0xEA01, true},   // low 12 bits kept, 0xE on top
+        {0x3C7A, 0xDA01, false},  // any other top four bits
+        {0x3C7A, 0x1A01, false},
+        {0x3C7A, 0xEA02, false},
+        {0x3C7B, 0xE666, true},
         {0x0952, 0x0A01, false},  // vendor must match
         {0, 0, false},
     };

@@ -16,14 +16,14 @@ using platform::fake::FakeUsbDevice;
 const std::string kRootHub = "USB#ROOT_HUB20#4&1a2b3c&0#{f18a0e88-c30c-11d0-8815-00a0c906bed8}";
 const std::string kExternalHub = "USB#VID_05E3&PID_0608#5&2f1e&0&3#{f18a0e88-c30c-11d0-8815-00a0c906bed8}";
 const std::string kControllerInterface = "\\\\?\\pci#ven_8086&dev_a36d#3&11583659&0&A0#{3abf6f2d-71c4-462a-8a92-1e6861e6af27}";
-const std::string kHidPath = "\\\\?\\hid#vid_1b1c&pid_ea01#8&1&0&0000#{4d1e55b2-f16f-11cf-88cb-001111000030}";
+const std::string kHidPath = "\\\\?\\hid#vid_3c7a&pid_ea01#8&1&0&0000#{4d1e55b2-f16f-11cf-88cb-001111000030}";
 
-// String descriptor 4 of a type-1 device whose storage-mode ids are 1B1C:0A01.
+// String descriptor 4 of a type-1 device whose storage-mode ids are 3C7A:0A01.
 std::u16string type1String()
 {
     std::u16string s = u"U3 Corvane Lock";
     s.resize(21, u' ');
-    return s + u"1B1C0A01";
+    return s + u"3C7A0A01";
 }
 
 class UsbScanTest : public ::testing::Test {
@@ -61,8 +61,8 @@ private:
 
 TEST_F(UsbScanTest, SameDeviceThroughBothControllerRoutesIsListedOnceAcrossHubs)
 {
-    auto onRoot = FakeUsbDevice::make(0x1B1C, 0xEA01, type1String(), u"AA0001");
-    auto behindHub = FakeUsbDevice::make(0x1B1C, 0xEA01, type1String(), u"AA0002");
+    auto onRoot = FakeUsbDevice::make(0x3C7A, 0xEA01, type1String(), u"AA0001");
+    auto behindHub = FakeUsbDevice::make(0x3C7A, 0xEA01, type1String(), u"AA0002");
     behindHub->pipes = {512, 512};
     fake.fakeUsb.attach(kRootHub, 1, onRoot);
     fake.fakeUsb.attach(kExternalHub, 2, behindHub);
@@ -76,9 +76,9 @@ TEST_F(UsbScanTest, SameDeviceThroughBothControllerRoutesIsListedOnceAcrossHubs)
     EXPECT_EQ(list.devices[1].pipe64, 0);
     // Already in HID mode (product id differs from the storage one in string 4).
     EXPECT_EQ(list.devices[0].alreadyHid, 1);
-    EXPECT_EQ(list.devices[0].hidVendorId, 0x1B1C);
+    EXPECT_EQ(list.devices[0].hidVendorId, 0x3C7A);
     EXPECT_EQ(list.devices[0].hidProductId, 0xEA01);
-    EXPECT_EQ(list.devices[0].storageVendorId, 0x1B1C);
+    EXPECT_EQ(list.devices[0].storageVendorId, 0x3C7A);
     EXPECT_EQ(list.devices[0].storageProductId, 0x0A01);
     EXPECT_EQ(list.devices[0].identificationType, 1);
     EXPECT_EQ(fake.fakeUsb.openHandles(), 0);
@@ -86,18 +86,18 @@ TEST_F(UsbScanTest, SameDeviceThroughBothControllerRoutesIsListedOnceAcrossHubs)
 
 TEST_F(UsbScanTest, DevicesThatAreNotOursOrFilteredOutOrSilentAreSkipped)
 {
-    fake.fakeUsb.attach(kRootHub, 1, FakeUsbDevice::make(0x1B1C, 0x0A01, u"XY not ours", u"S1"));
-    auto onePipe = FakeUsbDevice::make(0x1B1C, 0x0A01, type1String(), u"S2");
+    fake.fakeUsb.attach(kRootHub, 1, FakeUsbDevice::make(0x3C7A, 0x0A01, u"XY not ours", u"S1"));
+    auto onePipe = FakeUsbDevice::make(0x3C7A, 0x0A01, type1String(), u"S2");
     onePipe->pipes = {64};
     fake.fakeUsb.attach(kRootHub, 2, onePipe);
-    auto noStrings = FakeUsbDevice::make(0x1B1C, 0x0A01, type1String(), u"S3");
+    auto noStrings = FakeUsbDevice::make(0x3C7A, 0x0A01, type1String(), u"S3");
     noStrings->device[14] = noStrings->device[15] = noStrings->device[16] = 0;
     fake.fakeUsb.attach(kRootHub, 4, noStrings);
-    fake.fakeUsb.attach(kExternalHub, 1, FakeUsbDevice::make(0x0951, 0x1666, type1String(), u"S4"));
-    auto wanted = FakeUsbDevice::make(0x1B1C, 0x0A01, type1String(), u"S5");
+    fake.fakeUsb.attach(kExternalHub, 1, FakeUsbDevice::make(0x3C7B, 0x2666, type1String(), u"S4"));
+    auto wanted = FakeUsbDevice::make(0x3C7A, 0x0A01, type1String(), u"S5");
     fake.fakeUsb.attach(kExternalHub, 2, wanted);
 
-    const std::uint32_t vendors[] = {0x1B1C};
+    const std::uint32_t vendors[] = {0x3C7A};
     const std::uint32_t products[] = {0x0A01};
     SetFilter(vendors, products, 1);
     UsbScanList list;
@@ -113,11 +113,11 @@ TEST_F(UsbScanTest, DevicesThatAreNotOursOrFilteredOutOrSilentAreSkipped)
 
 TEST_F(UsbScanTest, StorageModeDeviceIsSwitchedAndGivenItsHidPath)
 {
-    auto drive = FakeUsbDevice::make(0x1B1C, 0x0A01, type1String(), u"SN42");
-    drive->switchTo = {{0x1B1C, 0xEA01}};
+    auto drive = FakeUsbDevice::make(0x3C7A, 0x0A01, type1String(), u"SN42");
+    drive->switchTo = {{0x3C7A, 0xEA01}};
     drive->unreadableAfterSwitch = 2;
     fake.fakeUsb.attach(kExternalHub, 1, drive);
-    addHidCollection(0x1B1C, 0xEA01, u"SN42-hid");
+    addHidCollection(0x3C7A, 0xEA01, u"SN42-hid");
 
     testing::internal::CaptureStdout();
     UsbScanList list;
@@ -130,7 +130,7 @@ TEST_F(UsbScanTest, StorageModeDeviceIsSwitchedAndGivenItsHidPath)
     EXPECT_EQ(d.alreadyHid, 0);
     EXPECT_EQ(d.storageProductId, 0x0A01);
     EXPECT_EQ(d.hidProductId, 0xEA01);
-    EXPECT_EQ(d.hidVendorId, 0x1B1C);
+    EXPECT_EQ(d.hidVendorId, 0x3C7A);
     EXPECT_STREQ(d.hidPath, kHidPath.c_str());
     // The switch: 5, 5, 6, 6, 5, 5 as short requests; 1 s, 4 s and two failed polls of 3 s.
     EXPECT_EQ(now() - start, 1000u + 4000 + 2 * 3000);
@@ -146,9 +146,9 @@ TEST_F(UsbScanTest, StorageModeDeviceIsSwitchedAndGivenItsHidPath)
 TEST_F(UsbScanTest, AlreadySwitchedDevicesAreNotSwitchedAgain)
 {
     // Type 1 whose product id differs from the storage one; type 2 with its HID bit set.
-    fake.fakeUsb.attach(kRootHub, 1, FakeUsbDevice::make(0x1B1C, 0xEA01, type1String(), u"T1"));
+    fake.fakeUsb.attach(kRootHub, 1, FakeUsbDevice::make(0x3C7A, 0xEA01, type1String(), u"T1"));
     fake.fakeUsb.attach(kRootHub, 2, FakeUsbDevice::make(0x3232, 0x0011, u"32\x0001\x0001\x0002", u"T2"));
-    addHidCollection(0x1B1C, 0xEA01, u"T1");
+    addHidCollection(0x3C7A, 0xEA01, u"T1");
     addHidCollection(0x3232, 0x0011, u"T2", "\\\\?\\hid#vid_3232&pid_0011#1#{4d1e}");
     const auto start = now();
     UsbScanList list;
@@ -164,8 +164,8 @@ TEST_F(UsbScanTest, AlreadySwitchedDevicesAreNotSwitchedAgain)
 
 TEST_F(UsbScanTest, SwitchThatNeverCompletesLeavesTheDeviceOut)
 {
-    auto drive = FakeUsbDevice::make(0x1B1C, 0x0A01, type1String(), u"SN9");
-    drive->switchTo = {{0x1B1C, 0xEA01}};
+    auto drive = FakeUsbDevice::make(0x3C7A, 0x0A01, type1String(), u"SN9");
+    drive->switchTo = {{0x3C7A, 0xEA01}};
     drive->unreadableAfterSwitch = 100;
     fake.fakeUsb.attach(kRootHub, 1, drive);
     const auto start = now();
@@ -179,7 +179,7 @@ TEST_F(UsbScanTest, SwitchThatNeverCompletesLeavesTheDeviceOut)
 
 TEST_F(UsbScanTest, UnreadableControllerNamesFailTheScanButKeepTheList)
 {
-    fake.fakeUsb.attach(kRootHub, 1, FakeUsbDevice::make(0x1B1C, 0xEA01, type1String(), u"K1"));
+    fake.fakeUsb.attach(kRootHub, 1, FakeUsbDevice::make(0x3C7A, 0xEA01, type1String(), u"K1"));
     fake.fakeUsb.addController("\\\\.\\HCD1", "nowhere", true, false);
     UsbScanList list;
     EXPECT_EQ(Scan(ScanMode::Listing, list), 1);
@@ -191,7 +191,7 @@ TEST_F(UsbScanTest, UnreadableControllerNamesFailTheScanButKeepTheList)
 
 TEST_F(UsbScanTest, DeviceWithoutHidCollectionFailsTheSwitchPass)
 {
-    fake.fakeUsb.attach(kRootHub, 1, FakeUsbDevice::make(0x1B1C, 0xEA01, type1String(), u"NOHID"));
+    fake.fakeUsb.attach(kRootHub, 1, FakeUsbDevice::make(0x3C7A, 0xEA01, type1String(), u"NOHID"));
     const auto start = now();
     UsbScanList list;
     EXPECT_EQ(Scan(ScanMode::Switch, list), 2);
@@ -201,7 +201,7 @@ TEST_F(UsbScanTest, DeviceWithoutHidCollectionFailsTheSwitchPass)
 
 TEST_F(UsbScanTest, StringDescriptorAcceptance)
 {
-    auto d = FakeUsbDevice::make(0x1B1C, 0xEA01, type1String(), u"X");
+    auto d = FakeUsbDevice::make(0x3C7A, 0xEA01, type1String(), u"X");
     d->strings[7] = {6, 3, 'a', 0, 'b', 0};  // good
     d->strings[8] = {6, 2, 'a', 0, 'b', 0};  // not a string descriptor
     d->strings[9] = {5, 3, 'a', 0, 'b'};     // odd length
@@ -226,18 +226,18 @@ TEST_F(UsbScanTest, StringDescriptorAcceptance)
 
 TEST_F(UsbScanTest, HidPathSearchMatchesIdsAndSerialPrefix)
 {
-    addHidCollection(0x1B1C, 0xEA02, u"ABC123", "\\\\?\\hid#other-product");
-    addHidCollection(0x1B1C, 0xEA01, u"XABC123", "\\\\?\\hid#other-serial");
-    addHidCollection(0x1B1C, 0xEA01, u"ABC123-0");
+    addHidCollection(0x3C7A, 0xEA02, u"ABC123", "\\\\?\\hid#other-product");
+    addHidCollection(0x3C7A, 0xEA01, u"XABC123", "\\\\?\\hid#other-serial");
+    addHidCollection(0x3C7A, 0xEA01, u"ABC123-0");
     char path[1024];
-    EXPECT_EQ(FindHidPath(0xEA01, 0x1B1C, "ABC123", path, sizeof path), 0);
+    EXPECT_EQ(FindHidPath(0xEA01, 0x3C7A, "ABC123", path, sizeof path), 0);
     EXPECT_STREQ(path, kHidPath.c_str());
-    EXPECT_EQ(FindHidPath(0xEA01, 0x1B1C, "", path, sizeof path), 0);
+    EXPECT_EQ(FindHidPath(0xEA01, 0x3C7A, "", path, sizeof path), 0);
     EXPECT_STREQ(path, "\\\\?\\hid#other-serial");
-    EXPECT_EQ(FindHidPath(0xEA01, 0x1B1C, nullptr, path, sizeof path), 1);
+    EXPECT_EQ(FindHidPath(0xEA01, 0x3C7A, nullptr, path, sizeof path), 1);
     EXPECT_EQ(fake.fakeHid.openHandles(), 0);
     fake.fakeInterfaces.unavailable.insert(platform::InterfaceClass::Hid);
-    EXPECT_EQ(FindHidPath(0xEA01, 0x1B1C, "ABC123", path, sizeof path), 2);
+    EXPECT_EQ(FindHidPath(0xEA01, 0x3C7A, "ABC123", path, sizeof path), 2);
 }
 
 }  // namespace

@@ -61,7 +61,7 @@ TEST(InterfacePath, CaseBlindComparisonOverTheShorterText)
               "HidDevice::strcmp_NoCast: i=0, toupper(p_str1[i])=A; toupper(p_str1[i])=B \n");
 }
 
-const std::string kParent = "USB\\VID_1B1C&PID_EA01\\SN42";
+const std::string kParent = "USB\\VID_3C7A&PID_EA01\\SN42";
 std::string diskPath(const std::string& instance)
 {
     return "\\\\?\\usbstor#disk&ven_corvane&prod_lock&rev_1.00#" + instance + "#{53f56307-b6bf-11d0-94f2-00a0c91efb8b}";
@@ -75,7 +75,7 @@ protected:
         // disk 3 without a volume; another device of the same ids has LUN 0 on disk 4 (G:).
         addInterface(InterfaceClass::Disk, diskPath("SN42&0"), kParent, {7, 2, 0});
         addInterface(InterfaceClass::Disk, diskPath("sn42&1"), kParent, {7, 3, 0});
-        addInterface(InterfaceClass::Disk, diskPath("OTHER&0"), "USB\\VID_1B1C&PID_EA01\\OTHER", {7, 4, 0});
+        addInterface(InterfaceClass::Disk, diskPath("OTHER&0"), "USB\\VID_3C7A&PID_EA01\\OTHER", {7, 4, 0});
         addInterface(InterfaceClass::Disk, diskPath("SN42&2"), "USB\\ROOT_HUB\\4&1", {7, 5, 0});
         addInterface(InterfaceClass::Disk, diskPath("SN42&5"), "", {7, 6, 0});
         addVolume('E', platform::DriveType::Removable, {7, 2, 1});
@@ -97,7 +97,7 @@ protected:
     VolumeQuery query(const char* serial)
     {
         VolumeQuery q;
-        q.vendorId = 0x1B1C;
+        q.vendorId = 0x3C7A;
         q.productId = 0xEA01;
         std::snprintf(q.serial, sizeof q.serial, "%s", serial);
         testing::internal::CaptureStdout();

@@ -62,6 +62,7 @@ LunFileSystem InspectLun(emulator::DeviceStore& store, const std::string& serial
         const auto listing = testsupport::Mdir(partition);
         result.label = testsupport::ValueAfter(listing.output, "Volume in drive : is");
         result.directory = listing.output;
+        result.volumeSerial = testsupport::ValueAfter(listing.output, "Volume Serial Number is");
     }
     std::error_code ignored;
     std::filesystem::remove_all(dir, ignored);

@@ -12,6 +12,7 @@ struct LunFileSystem {
     testsupport::ToolRun fsck;      // fsck.fat -n on the partition
     std::string label;              // the volume label mtools reads
     std::string directory;          // the root directory as mdir lists it
+    std::string volumeSerial;       // the volume serial number mtools reads (XXXX-XXXX)
 };
 
 // Exports the LUN, cuts out its first partition and runs the tools on it.

@@ -67,6 +67,33 @@ TEST_P(Listing, RolesOfOtherDeviceTypes)
     }
 }
 
+TEST_P(Listing, DevicesOfATypeWithoutLunRolesAreLeftOutAndTheOthersListed)
+{
+    // Serials in this order put the unknown devices first: those behind them move up.
+    for (std::uint8_t type : {5, 22, 33}) {
+        auto config = smallDrive(type, "SN-A-TYPE-" + std::to_string(type));
+        if (type == 22) {
+            config.apSectors = 8 * 2048;  // an AP and a secure area
+            config.publicSectors = 0;
+        }
+        plug(config);
+    }
+    const std::string known = plug(smallDrive(7, "SN-B-KNOWN"));
+    ::testing::internal::CaptureStdout();
+    int result = 0;
+    const auto entries = list(result);
+    const std::string trace = ::testing::internal::GetCapturedStdout();
+    ASSERT_EQ(result, UDV_OK);
+    ASSERT_EQ(entries.size(), 1u);
+    EXPECT_EQ(entries[0].secureLetter, letter(known, 0));
+    EXPECT_EQ(entries[0].publicLetter, letter(known, 1));
+    for (const char* type : {"type 5 ", "type 22 ", "type 33 "})
+        EXPECT_NE(trace.find(type), std::string::npos) << type << " is left out without a word: " << trace;
+    std::uint8_t lock = 0;
+    std::uint32_t attempts = 0, maximum = 0;
+    EXPECT_EQ(UDV_GetStatus(letter(known, 1), &lock, &attempts, &maximum), UDV_OK);
+}
+
 TEST_P(Listing, TypeThreeHasASecureAreaOnlyWithItsController)
 {
     auto config = smallDrive(3, "SN-PLAIN");

@@ -56,7 +56,7 @@ TEST_P(Passwords, UsersLife)
             EXPECT_EQ(attempts(drive), static_cast<std::uint32_t>(i));
         }
         ASSERT_EQ(UDV_Login(drive, "second~2", 8), UDV_OK);
-        EXPECT_EQ(attempts(drive), 5u) << "the counter stays where the SDK left it";
+        EXPECT_EQ(attempts(drive), 0u) << "a right password ends the run of wrong ones";
         ASSERT_EQ(UDV_DisablePassword(drive, "second~2", 8), UDV_OK);
         EXPECT_FALSE(state(serial).passwordSet());
         EXPECT_EQ(UDV_Login(drive, "second~2", 8), UDV_ERR_NO_PASSWORD);

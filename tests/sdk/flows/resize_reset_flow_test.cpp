@@ -1,8 +1,11 @@
 #include <algorithm>
+#include <functional>
 #include <string>
 
 #include "emulator/FaultPlan.h"
+#include "emulator/PasswordHash.h"
 #include "tests/sdk/flows/FlowFixture.h"
+#include "tests/sdk/flows/HookedHost.h"
 #include "tests/sdk/flows/LunFileSystem.h"
 
 namespace {
@@ -16,9 +19,40 @@ bool writes(const std::string& cdb)
     return false;
 }
 
+// A step of an operation, named by its command: the `nth` command whose block starts with
+// `prefix`, counting from the first one that starts with `after` (from the start when empty).
+struct Step {
+    std::string prefix;
+    int nth = 0;
+    std::string after;
+};
+
+// The fault that fails `step` of an operation, found in the journal of a clean run of the
+// same operation on a drive made the same way: the drive's fault plan counts the commands
+// of one operation code, so the rule skips those of the step's code that come before it.
+emulator::FaultRule faultAt(const std::vector<std::string>& cleanRun, const Step& step, std::uint32_t times)
+{
+    const std::string opcode = step.prefix.substr(0, 2);
+    emulator::FaultRule rule;
+    rule.action = emulator::FaultAction::CheckCondition;
+    rule.opcode = static_cast<std::uint8_t>(std::stoul(opcode, nullptr, 16));
+    rule.times = times;
+    bool started = step.after.empty();
+    int seen = 0;
+    for (const auto& block : cleanRun) {
+        started = started || block.rfind(step.after, 0) == 0;
+        if (started && block.rfind(step.prefix, 0) == 0 && seen++ == step.nth)
+            return rule;
+        if (block.rfind(opcode, 0) == 0)
+            ++rule.skip;
+    }
+    ADD_FAILURE() << "the clean run has no step " << step.prefix << " #" << step.nth << " after " << step.after;
+    return rule;
+}
+
 class ResizeReset : public FlowFixture {
 protected:
-    // A drive the size of the worked example: 3.75 GiB, unit 8192, 8192 extra sectors.
+    // A drive of 3.75 GiB with unit 8192 and 8192 extra sectors.
     static emulator::DeviceConfig exampleDrive(std::uint8_t type, const std::string& serial)
     {
         auto c = smallDrive(type, serial);
@@ -42,7 +76,43 @@ protected:
         const auto blocks = journalBlocks(serial);
         return std::any_of(blocks.begin(), blocks.end(), writes);
     }
+
+    // A drive plugged in and listed, ready for `operation`: with `password` set and logged
+    // out, or without one.
+    std::string prepared(const emulator::DeviceConfig& config, bool password)
+    {
+        const std::string serial = plug(config);
+        list();
+        if (password) {
+            const char drive = letter(serial, 0);
+            EXPECT_EQ(UDV_SetPassword_Hint(drive, "forgotten", 9, nullptr, 0, 0, nullptr, 0), UDV_OK);
+            EXPECT_EQ(UDV_Logout(drive, config.type == 8 ? nullptr : "forgotten", config.type == 8 ? 0 : 9, 0), UDV_OK);
+        }
+        clearJournal(serial);
+        return serial;
+    }
+
+    // Runs `operation` once on a clean drive to find `step`, then on a drive made the same
+    // way with that step failing. Returns the second drive's serial and the result.
+    std::pair<std::string, int> failingStep(const emulator::DeviceConfig& config, bool password,
+                                            const std::function<int(char drive)>& operation, const Step& step,
+                                            std::uint32_t times = 1)
+    {
+        auto clean = config;
+        clean.serial = config.serial + "-CLEAN";
+        const std::string cleanSerial = prepared(clean, password);
+        EXPECT_EQ(operation(letter(cleanSerial, 0)), UDV_OK);
+        const emulator::FaultRule rule = faultAt(journalBlocks(cleanSerial), step, times);
+        store().remove(cleanSerial);
+
+        const std::string serial = prepared(config, password);
+        store().addFault(serial, rule);
+        return {serial, operation(letter(serial, 0))};
+    }
 };
+
+const auto kResetMode1 = [](char drive) { return UDV_ResetPassword(drive, "SECURE", 1); };
+const auto kResize = [](char drive) { return UDV_ResizePublicPartition(drive, 24 * 2048, "PUBLIC", "SECURE", 1); };
 
 TEST_P(ResizeReset, ResizeOfATwoLunDriveFollowsTheUnitArithmetic)
 {
@@ -234,6 +304,111 @@ TEST_P(ResizeReset, ResetRefusesAWriteProtectedDrive)
     list();
     store().modifyState(config.serial, [](emulator::ControllerState& s) { s.security = emulator::kStateLocked; });
     EXPECT_EQ(UDV_ResetPassword(letter(config.serial, 0), "SECURE", 1), UDV_ERR_WRITE_PROTECTED);
+}
+
+TEST_P(ResizeReset, AFailureAfterTheDefaultPasswordWasWrittenTakesItAwayAgain)
+{
+    struct Case {
+        const char* name;
+        std::uint8_t type;
+        bool reset;  // else a resize
+        Step step;
+        std::uint32_t times;
+        int expected;
+    };
+    const Case cases[] = {
+        {"reset of two LUNs, its removal fails", 7, true, {"0e 00 01", 1, ""}, 1, UDV_ERR_SET_PASSWORD},
+        {"reset of two LUNs, the state never reads after the write", 7, true, {"0d 00 00 00 08", 0, "0e 00 01"}, 6,
+         UDV_ERR_SET_PASSWORD},
+        {"reset of a shared drive, the format fails", 8, true, {"2a", 0, "0e 00 01"}, 1, UDV_ERR_ERASE_PARTITION},
+        {"resize of a shared drive, the state does not read after the write", 8, false,
+         {"0d 00 00 00 08", 0, "0e 00 01"}, 1, UDV_ERR_DRIVE_INFO},
+        {"resize of a shared drive, the boundary does not move", 8, false, {"0d 00 00 00 00 02", 0, ""}, 1,
+         UDV_ERR_SET_PARTITION},
+    };
+    int n = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto config = smallDrive(c.type, "SN-TEMP-" + std::to_string(n++));
+        const auto [serial, result] =
+            failingStep(config, c.reset, c.reset ? std::function<int(char)>(kResetMode1) : kResize, c.step, c.times);
+        EXPECT_EQ(result, c.expected);
+        EXPECT_FALSE(state(serial).passwordSet()) << "the default password stayed on the drive";
+        store().remove(serial);
+    }
+}
+
+TEST_P(ResizeReset, AFailedFormatAfterTheBoundaryMovedStillFormatsTheOtherArea)
+{
+    for (std::uint8_t type : {7, 8}) {
+        SCOPED_TRACE(type == 7 ? "two LUNs" : "shared");
+        // The secure area is formatted first: its first write fails.
+        const auto [serial, result] =
+            failingStep(smallDrive(type, "SN-HALF-" + std::to_string(type)), false, kResize, {"2a", 0, "0d 00 00 00 00 02"});
+        EXPECT_EQ(result, UDV_ERR_ERASE_PARTITION);
+        EXPECT_EQ(state(serial).publicSectors, 24u * 2048u);
+        const auto fs = InspectLun(store(), serial, type == 7 ? 1 : 0);
+        EXPECT_EQ(fs.fsck.exitCode, 0) << fs.fsck.output;
+        EXPECT_EQ(fs.label, "PUBLIC");
+        EXPECT_FALSE(state(serial).passwordSet());
+        store().remove(serial);
+    }
+}
+
+TEST_P(ResizeReset, TheTwoAreasOfAResizeGetVolumeSerialsOfTheirOwn)
+{
+    const std::string serial = plug(smallDrive(7));
+    list();
+    ASSERT_EQ(UDV_ResizePublicPartition(letter(serial, 1), 24 * 2048, "PUBLIC", "SECURE", 1), UDV_OK);
+    const auto secure = InspectLun(store(), serial, 0);
+    const auto pub = InspectLun(store(), serial, 1);
+    ASSERT_FALSE(secure.volumeSerial.empty());
+    EXPECT_NE(secure.volumeSerial, pub.volumeSerial);
+}
+
+TEST_P(ResizeReset, ResetOfADriveWithoutASecureLunWorksOnItsOnlyLun)
+{
+    // Type 3 keeps its password for its one public LUN: every step of the reset aims there.
+    auto config = smallDrive(3, "SN-ONE-LUN");
+    const std::string password = "forgotten";
+    const std::string serial = store().create(config, true, [&](emulator::ControllerState& s) {
+        s.passwordHash = *emulator::hashPassword(
+            std::span(reinterpret_cast<const std::uint8_t*>(password.data()), password.size()), config.hashCost);
+        s.security = emulator::kStateLocked;
+    });
+    list();
+    EXPECT_EQ(UDV_ResetPassword(letter(serial, 0), "SECURE", 1), UDV_OK);
+    EXPECT_FALSE(state(serial).passwordSet());
+    const auto fs = InspectLun(store(), serial, 0);
+    EXPECT_EQ(fs.fsck.exitCode, 0) << fs.fsck.output;
+    EXPECT_EQ(fs.label, "SECURE");
+}
+
+TEST_P(ResizeReset, AResetThatWorkedReportsSoAfterAVolumeWasBusyAtFirst)
+{
+    const std::string serial = plug(smallDrive(7));
+    list();
+    const char secure = letter(serial, 0);
+    ASSERT_EQ(UDV_SetPassword_Hint(secure, "pw", 2, nullptr, 0, 0, nullptr, 0), UDV_OK);  // logged in
+
+    // Another program has the secure volume open while the reset wipes the open area; it lets
+    // go before the password is erased (over HID the reset takes no volume after that).
+    auto& volumes = platform::current().volumes();
+    int osError = 0;
+    auto held = volumes.open(secure, platform::access::kGenericRead, platform::access::kShareRead, 0, osError);
+    ASSERT_NE(held, platform::kInvalidHandle);
+    HookedHost hooked(host);
+    platform::ScopedPlatform scoped(hooked);
+    hooked.hookBefore(0x25, secure, [&] {
+        volumes.close(held);
+        held = platform::kInvalidHandle;
+    });
+    EXPECT_EQ(UDV_ResetPassword(secure, "SECURE", 1), UDV_OK);
+    EXPECT_EQ(hooked.hookRan(), !hid());
+    volumes.close(held);
+    EXPECT_FALSE(state(serial).passwordSet());
+    const auto fs = InspectLun(store(), serial, 0);
+    EXPECT_EQ(fs.label, "SECURE");
 }
 
 INSTANTIATE_TEST_SUITE_P(Transports, ResizeReset, ::testing::Values(Transport::PassThrough, Transport::Hid), transportName);

@@ -99,8 +99,8 @@ INSTANTIATE_TEST_SUITE_P(
                       SweepCase{64 * kGiB}, SweepCase{0xFFFFFFFF}));
 
 // The controller's clearing path, cluster hints and allocation units at their edges: a
-// hint of 128 with a large unit (4 202 304 sectors) is where a volume once fell below the
-// FAT32 cluster minimum.
+// hint of 128 with a large unit (4 202 304 sectors) is the case where the reserved region
+// takes the volume below the FAT32 cluster minimum that the first estimate passed.
 INSTANTIATE_TEST_SUITE_P(
     LayoutVariants, RealTools,
     ::testing::Values(SweepCase{20'000, "SECURE", 8192, 0, true}, SweepCase{100'000, "SECURE", 8192, 0, true},

@@ -21,8 +21,8 @@ using hidscript::commandReport;
 using hidscript::dataReports;
 using hidscript::statusReport;
 
-const std::string kPath = "\\\\?\\hid#vid_1b1c&pid_e0a1#7&2c3d&0&0000#{4d1e55b2-f16f-11cf-88cb-001111000030}";
-const std::string kMutexName = "hid#vid_1b1c&pid_e0a1#7&2c3d&0&0000#{4d1e55b2-f16f-11cf-88cb-001111000030}";
+const std::string kPath = "\\\\?\\hid#vid_3c7a&pid_e0a1#7&2c3d&0&0000#{4d1e55b2-f16f-11cf-88cb-001111000030}";
+const std::string kMutexName = "hid#vid_3c7a&pid_e0a1#7&2c3d&0&0000#{4d1e55b2-f16f-11cf-88cb-001111000030}";
 constexpr std::uint8_t kInfoBlock[12] = {0x06, 0x05, 'I', 'N', 'F', 'O', 0, 0, 0, 0, 0, 0};
 constexpr std::uint8_t kWriteBlock[12] = {0x2A, 0, 0, 0, 0x10, 0, 0, 0, 1, 0, 0x53, 1};
 constexpr std::uint8_t kNoDataBlock[12] = {0x06, 0x0B, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0};
