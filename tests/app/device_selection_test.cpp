@@ -90,11 +90,11 @@ TEST_F(DeviceSelectionTest, LoginStateIsFixedOnlyWhenItDiffers)
     UDV_DeviceInfo info{};
     info.size = sizeof info;
     ASSERT_EQ(UDV_GetDeviceInfo(g_app._targetDriveDefault, &info), 0);
-    EXPECT_EQ(info.loggedIn, 1u);
+    EXPECT_EQ(+info.loggedIn, 1u);
     EXPECT_EQ(_FixUSBStatus(password, true), 0);        // already in
     EXPECT_EQ(_FixUSBStatus(password, false), 0);
     ASSERT_EQ(UDV_GetDeviceInfo(g_app._targetDriveDefault, &info), 0);
-    EXPECT_EQ(info.loggedIn, 0u);
+    EXPECT_EQ(+info.loggedIn, 0u);
 }
 
 }  // namespace
