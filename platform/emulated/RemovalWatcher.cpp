@@ -49,8 +49,7 @@ RemovalWatcher::Plugged RemovalWatcher::look() const
 {
     Plugged plugged;
     for (const auto& device : _store.list())
-        if (device.state.plugged)
-            plugged[device.config.serial] = device.state.plugCount;
+        plugged[device.config.serial] = PlugState{device.state.plugCount, device.state.plugged};
     return plugged;
 }
 
@@ -152,10 +151,12 @@ void RemovalWatcher::run()
         {
             std::lock_guard lock(_lock);
             Plugged now = look();
-            for (const auto& [serial, plugCount] : _baseline) {
+            for (const auto& [serial, was] : _baseline) {
                 const auto it = now.find(serial);
-                if (it == now.end() || it->second != plugCount)
-                    ++removals;
+                if (was.plugged && (it == now.end() || !it->second.plugged || it->second.plugCount != was.plugCount))
+                    ++removals;   // pulled out, gone, or pulled out and plugged in again
+                else if (!was.plugged && it != now.end() && !it->second.plugged && it->second.plugCount != was.plugCount)
+                    ++removals;   // plugged in and pulled out again between two looks
             }
             _baseline = std::move(now);
         }

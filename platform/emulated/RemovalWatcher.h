@@ -34,7 +34,12 @@ public:
     void unsubscribe(int id);
 
 private:
-    using Plugged = std::map<std::string, std::uint32_t>;
+    // Per drive: how often it has been plugged in, and whether it is in now.
+    struct PlugState {
+        std::uint32_t plugCount = 0;
+        bool plugged = false;
+    };
+    using Plugged = std::map<std::string, PlugState>;
     Plugged look() const;
     void run();
     void dispatch(int removals);
