@@ -1,6 +1,7 @@
 #include "emulator/DeviceStore.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <sodium.h>
@@ -329,10 +330,20 @@ void DeviceStore::exportLun(const std::string& serial, std::uint8_t lun, const s
     if (!volume.held())
         throw StoreError("LUN " + std::to_string(lun) + " of " + serial + " is locked by a program using its volume");
 
-    const std::string temporary = path + ".tmp";
-    const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    if (!fs::exists(imagePath(serial)))
+        throw StoreError("the flash image of " + serial + " is missing: " + imagePath(serial));
+    // The target is replaced only when it is a plain file (or not there): never through a
+    // symbolic link, never a FIFO, device or folder.
+    struct stat target {};
+    if (::lstat(path.c_str(), &target) == 0 && !S_ISREG(target.st_mode))
+        throw StoreError("cannot export to " + path + ": not a regular file");
+    // The bytes go to a fresh file of the target's folder, readable by its owner only (a
+    // secure LUN's content), and take the target's name when complete.
+    const fs::path folder = fs::path(path).has_parent_path() ? fs::path(path).parent_path() : fs::path(".");
+    std::string temporary = (folder / ("." + fs::path(path).filename().string() + ".XXXXXX")).string();
+    const int fd = ::mkostemp(temporary.data(), O_CLOEXEC);
     if (fd < 0)
-        throw StoreError("cannot create " + temporary + ": " + std::strerror(errno));
+        throw StoreError("cannot create a file in " + folder.string() + ": " + std::strerror(errno));
     SparseImage image(imagePath(serial));
     const std::uint64_t start = view.startSector * kSector;
     const std::uint64_t size = std::uint64_t(view.sectors) * kSector;

@@ -287,4 +287,51 @@ TEST_F(Store, ExportGivesTheLunAsTheHostReadsIt)
     EXPECT_THROW(store.exportLun("SN1", 5, dir + "/x.img"), emulator::StoreError);
 }
 
+TEST_F(Store, ExportWritesOnlyAPlainFileOfItsOwnReadableByItsOwner)
+{
+    store.create(drive(), true);
+    const std::string victim = dir + "/victim";
+    std::ofstream(victim) << "keep me";
+    auto victimText = [&] {
+        std::ifstream in(victim);
+        return std::string((std::istreambuf_iterator<char>(in)), {});
+    };
+
+    // The old fixed temporary name, planted as a link to another file, is not followed.
+    std::filesystem::create_symlink(victim, dir + "/lun.img.tmp");
+    store.exportLun("SN1", 0, dir + "/lun.img");
+    EXPECT_EQ(victimText(), "keep me");
+    struct stat made {};
+    ASSERT_EQ(::lstat((dir + "/lun.img").c_str(), &made), 0);
+    EXPECT_TRUE(S_ISREG(made.st_mode));
+    EXPECT_EQ(made.st_mode & 0777, 0600u);
+    // Replacing an older export is fine.
+    EXPECT_NO_THROW(store.exportLun("SN1", 0, dir + "/lun.img"));
+
+    // Targets that are no plain file are refused and left as they are.
+    std::filesystem::create_symlink(victim, dir + "/link.img");
+    EXPECT_THROW(store.exportLun("SN1", 0, dir + "/link.img"), emulator::StoreError);
+    EXPECT_EQ(victimText(), "keep me");
+    ASSERT_EQ(::mkfifo((dir + "/fifo.img").c_str(), 0600), 0);
+    EXPECT_THROW(store.exportLun("SN1", 0, dir + "/fifo.img"), emulator::StoreError);
+    struct stat fifo {};
+    ASSERT_EQ(::lstat((dir + "/fifo.img").c_str(), &fifo), 0);
+    EXPECT_TRUE(S_ISFIFO(fifo.st_mode));
+    std::filesystem::create_directory(dir + "/folder.img");
+    EXPECT_THROW(store.exportLun("SN1", 0, dir + "/folder.img"), emulator::StoreError);
+
+    // No temporary file is left behind.
+    for (const auto& entry : std::filesystem::directory_iterator(dir))
+        EXPECT_EQ(entry.path().filename().string().find(".lun.img."), std::string::npos) << entry.path();
+
+    // A missing flash image is named as such.
+    std::filesystem::remove(store.imagePath("SN1"));
+    try {
+        store.exportLun("SN1", 0, dir + "/again.img");
+        ADD_FAILURE() << "exported without an image";
+    } catch (const emulator::StoreError& e) {
+        EXPECT_NE(std::string(e.what()).find("missing"), std::string::npos) << e.what();
+    }
+}
+
 }  // namespace
