@@ -32,13 +32,11 @@ bool SparseImage::open()
     return _fd >= 0;
 }
 
-bool SparseImage::read(std::uint64_t offset, std::span<std::uint8_t> out)
+bool readAt(int fd, std::span<std::uint8_t> out, std::uint64_t offset)
 {
-    if (!open())
-        return false;
     std::size_t done = 0;
     while (done < out.size()) {
-        const ssize_t n = ::pread(_fd, out.data() + done, out.size() - done, static_cast<off_t>(offset + done));
+        const ssize_t n = ::pread(fd, out.data() + done, out.size() - done, static_cast<off_t>(offset + done));
         if (n < 0 && errno == EINTR)
             continue;
         if (n < 0)
@@ -51,6 +49,25 @@ bool SparseImage::read(std::uint64_t offset, std::span<std::uint8_t> out)
         done += static_cast<std::size_t>(n);
     }
     return true;
+}
+
+bool writeAt(int fd, std::span<const std::uint8_t> in, std::uint64_t offset)
+{
+    std::size_t done = 0;
+    while (done < in.size()) {
+        const ssize_t n = ::pwrite(fd, in.data() + done, in.size() - done, static_cast<off_t>(offset + done));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return false;
+        done += static_cast<std::size_t>(n);
+    }
+    return true;
+}
+
+bool SparseImage::read(std::uint64_t offset, std::span<std::uint8_t> out)
+{
+    return open() && readAt(_fd, out, offset);
 }
 
 bool SparseImage::write(std::uint64_t offset, std::span<const std::uint8_t> in)
@@ -66,16 +83,7 @@ bool SparseImage::write(std::uint64_t offset, std::span<const std::uint8_t> in)
 
 bool SparseImage::writeRaw(std::uint64_t offset, std::span<const std::uint8_t> in)
 {
-    std::size_t done = 0;
-    while (done < in.size()) {
-        const ssize_t n = ::pwrite(_fd, in.data() + done, in.size() - done, static_cast<off_t>(offset + done));
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            return false;
-        done += static_cast<std::size_t>(n);
-    }
-    return true;
+    return writeAt(_fd, in, offset);
 }
 
 bool SparseImage::zero(std::uint64_t offset, std::uint64_t length)

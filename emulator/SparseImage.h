@@ -39,6 +39,12 @@ private:
     int _fd = -1;
 };
 
+// Reads `out.size()` bytes of `fd` at `offset`; bytes past the end of the file read as zero.
+// false on an I/O failure.
+bool readAt(int fd, std::span<std::uint8_t> out, std::uint64_t offset);
+// Writes all of `in` to `fd` at `offset`. false on an I/O failure.
+bool writeAt(int fd, std::span<const std::uint8_t> in, std::uint64_t offset);
+
 // The same for any open file: the first range in [offset, end) of `fd` that may hold data.
 std::optional<std::pair<std::uint64_t, std::uint64_t>> dataRange(int fd, std::uint64_t offset, std::uint64_t end);
 

@@ -22,38 +22,6 @@ bool allZero(std::span<const std::uint8_t> bytes)
     return std::all_of(bytes.begin(), bytes.end(), [](std::uint8_t b) { return b == 0; });
 }
 
-bool preadAll(int fd, std::span<std::uint8_t> out, std::uint64_t offset)
-{
-    std::size_t done = 0;
-    while (done < out.size()) {
-        const ssize_t n = ::pread(fd, out.data() + done, out.size() - done, static_cast<off_t>(offset + done));
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n < 0)
-            return false;
-        if (n == 0) {  // past the end: zeros
-            std::fill(out.begin() + static_cast<std::ptrdiff_t>(done), out.end(), std::uint8_t{0});
-            break;
-        }
-        done += static_cast<std::size_t>(n);
-    }
-    return true;
-}
-
-bool pwriteAll(int fd, std::span<const std::uint8_t> in, std::uint64_t offset)
-{
-    std::size_t done = 0;
-    while (done < in.size()) {
-        const ssize_t n = ::pwrite(fd, in.data() + done, in.size() - done, static_cast<off_t>(offset + done));
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            return false;
-        done += static_cast<std::size_t>(n);
-    }
-    return true;
-}
-
 // Sorted, merged.
 std::vector<std::pair<std::uint64_t, std::uint64_t>> merged(std::vector<std::pair<std::uint64_t, std::uint64_t>> ranges)
 {
@@ -92,7 +60,7 @@ bool TempFile::create()
 
 bool TempFile::fill(std::span<const std::uint8_t> bytes)
 {
-    return pwriteAll(_fd, bytes, 0);
+    return emulator::writeAt(_fd, bytes, 0);
 }
 
 bool RegionImage::create(std::uint64_t length)
@@ -117,7 +85,7 @@ bool RegionImage::load(emulator::LunBytes& lun, std::uint64_t offset)
                 std::span(chunk).first(static_cast<std::size_t>(std::min<std::uint64_t>(chunk.size(), last - at)));
             if (!lun.read(at, piece))
                 return false;
-            if (!allZero(piece) && !pwriteAll(_file.fd(), piece, at - offset))
+            if (!allZero(piece) && !emulator::writeAt(_file.fd(), piece, at - offset))
                 return false;
             at += piece.size();
         }
@@ -142,7 +110,7 @@ bool RegionImage::storeBack(emulator::LunBytes& lun, std::uint64_t offset)
         for (std::uint64_t at = range.first / kCompareChunk * kCompareChunk; at < range.second;) {
             const std::size_t n = static_cast<std::size_t>(std::min<std::uint64_t>(kCompareChunk, _length - at));
             const auto a = std::span(mine).first(n), b = std::span(theirs).first(n);
-            if (!preadAll(_file.fd(), a, at) || !lun.read(offset + at, b))
+            if (!emulator::readAt(_file.fd(), a, at) || !lun.read(offset + at, b))
                 return false;
             if (!std::equal(a.begin(), a.end(), b.begin()) && !lun.write(offset + at, a))
                 return false;
