@@ -160,12 +160,18 @@ struct Resizer {
         if (ready)
             result.Record(blankOrFormat(plan.newPublic, 0, publicLabel, format));
 
+        // The temporary password goes, and the state read after its removal proves it gone:
+        // a removal the controller refused must not end in a reported success.
         std::uint8_t state = 0, reply = 0;
-        const int status = device.ReadSecurityStatus(&state, &reply);
-        if (status == 0 && (HasNoPassword(state) || temporary.Remove() == 0))
+        int status = device.ReadSecurityStatus(&state, &reply);
+        if (status == 0 && !HasNoPassword(state)) {
+            temporary.Remove();
+            status = device.ReadSecurityStatus(&state, &reply);
+        }
+        if (status == 0 && HasNoPassword(state))
             temporary.Removed();
         volume.Release(1000);
-        result.Record(status != 0 ? UDV_ERR_DRIVE_INFO : 0);
+        result.Record(status != 0 ? UDV_ERR_DRIVE_INFO : HasNoPassword(state) ? 0 : UDV_ERR_CHANGE_PASSWORD);
         return result.Value();
     }
 };
