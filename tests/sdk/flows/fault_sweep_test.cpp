@@ -6,6 +6,9 @@
 // before or the ones the operation was asked to leave, never a third (such as a temporary
 // password), and a run that reports success must have left the new ones. The one exception is a
 // drive pulled out while it holds a temporary password: it keeps it, and the call fails.
+#include <unistd.h>
+
+#include <cstdlib>
 #include <cstring>
 #include <functional>
 #include <optional>
@@ -17,6 +20,15 @@
 #include "tests/sdk/flows/FlowFixture.h"
 
 namespace {
+
+// The sweep makes thousands of drives. Where the machine has a memory file system they live
+// there: on disk, the flushes that keep each state file durable would take minutes.
+const bool kDrivesInMemory = [] {
+    if (::access("/dev/shm", W_OK) != 0)
+        return false;
+    ::setenv("TMPDIR", "/dev/shm", 1);
+    return true;
+}();
 
 struct Secret {
     std::string password;
