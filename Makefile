@@ -1,10 +1,11 @@
 # Thin wrapper over CMake + Ninja. `make test` is what CI runs.
 BUILD_DIR ?= build
 SAN_DIR   ?= build-sanitize
+TSAN_DIR  ?= build-tsan
 JOBS      ?= $(shell nproc)
 CMAKE_ARGS ?=
 
-.PHONY: all deps configure build test test-sanitize run bench install clean
+.PHONY: all deps configure build test test-sanitize test-tsan run bench install clean
 
 all: build
 
@@ -28,6 +29,16 @@ test-sanitize: deps
 	@cd $(SAN_DIR) && QT_QPA_PLATFORM=offscreen ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 \
 	  UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 ctest --output-on-failure -j $(JOBS)
 
+# The tests that run threads or other processes, built with ThreadSanitizer. Qt is not built
+# for it: what Qt's own threads do inside Qt (its image scaling pool) is left unchecked, while
+# every lock and thread start stays visible, so races in this project's code are still found.
+test-tsan: deps
+	@cmake -S . -B $(TSAN_DIR) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DUDV_TSAN=ON -DUDV_BUILD_BENCH=OFF -DUDV_WERROR=ON $(CMAKE_ARGS) >/dev/null
+	@cmake --build $(TSAN_DIR) -j $(JOBS) --target threaded_tests
+	@cd $(TSAN_DIR) && QT_QPA_PLATFORM=offscreen \
+	  TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1 ignore_noninstrumented_modules=1" \
+	  ctest --output-on-failure -j $(JOBS) -L threads
+
 # The main job: see README.md for what it runs at this stage.
 run: build
 	@scripts/run
@@ -39,4 +50,4 @@ install: build
 	@cmake --install $(BUILD_DIR) --prefix $(or $(PREFIX),/usr/local)
 
 clean:
-	@rm -rf $(BUILD_DIR) $(SAN_DIR)
+	@rm -rf $(BUILD_DIR) $(SAN_DIR) $(TSAN_DIR)
