@@ -2,10 +2,12 @@
 BUILD_DIR ?= build
 SAN_DIR   ?= build-sanitize
 TSAN_DIR  ?= build-tsan
+FUZZ_DIR  ?= build-fuzz
+FUZZ_SECONDS ?= 60
 JOBS      ?= $(shell nproc)
 CMAKE_ARGS ?=
 
-.PHONY: all deps configure build test test-sanitize test-tsan run bench install clean
+.PHONY: all deps configure build test test-sanitize test-tsan fuzz run bench install clean
 
 all: build
 
@@ -39,6 +41,14 @@ test-tsan: deps
 	  TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1 ignore_noninstrumented_modules=1" \
 	  ctest --output-on-failure -j $(JOBS) -L threads
 
+# Every fuzz target under libFuzzer (clang, AddressSanitizer, UndefinedBehaviorSanitizer) for
+# FUZZ_SECONDS each; `make fuzz FUZZ_SECONDS=10` is the short run CI makes.
+fuzz: deps
+	@cmake -S . -B $(FUZZ_DIR) -G Ninja -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
+	  -DCMAKE_BUILD_TYPE=RelWithDebInfo -DUDV_FUZZ=ON -DUDV_BUILD_UI=OFF -DUDV_BUILD_BENCH=OFF $(CMAKE_ARGS) >/dev/null
+	@cmake --build $(FUZZ_DIR) -j $(JOBS) --target fuzz_targets
+	@scripts/fuzz $(FUZZ_DIR) $(FUZZ_SECONDS)
+
 # The main job: see README.md for what it runs at this stage.
 run: build
 	@scripts/run
@@ -50,4 +60,4 @@ install: build
 	@cmake --install $(BUILD_DIR) --prefix $(or $(PREFIX),/usr/local)
 
 clean:
-	@rm -rf $(BUILD_DIR) $(SAN_DIR) $(TSAN_DIR)
+	@rm -rf $(BUILD_DIR) $(SAN_DIR) $(TSAN_DIR) $(FUZZ_DIR)

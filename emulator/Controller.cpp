@@ -269,10 +269,11 @@ ScsiReply Controller::vendor06(const ScsiCommand& c)
     }
     case 0x06:
         // The host may only confirm or raise the count: only prepare-security-change takes
-        // it back to 0, so no host can buy itself more tries.
+        // it back to 0, so no host can buy itself more tries. The count stops at the limit,
+        // where hosts look for it.
         if (!expects(c, DataDirection::ToDevice) || c.data.empty() || c.data[0] < _state.failCount)
             return check(sense::kInvalidField);
-        _state.failCount = c.data[0];
+        _state.failCount = std::min(c.data[0], kMaxWrongPasswords);
         return good(static_cast<std::uint32_t>(c.data.size()));
     case 0x1D:
         _state.ffapSwitched = true;
@@ -400,7 +401,7 @@ bool Controller::checkPassword(std::span<const std::uint8_t> password)
         _state.failCount = 0;
         return true;
     }
-    if (_state.failCount < 0xFF)
+    if (_state.failCount < kMaxWrongPasswords)
         ++_state.failCount;
     _state.result = kResultWrongPassword;
     return false;

@@ -123,18 +123,21 @@ TEST_F(WrongPasswordCount, HostsMayOnlyConfirmOrRaiseTheCount)
         const char* name;
         std::uint8_t before, written;
         bool accepted;
+        std::uint8_t after;  // when accepted
     };
     const Case cases[] = {
-        {"back to zero", 4, 0, false},
-        {"one down: a late write of a host that read an older count", 2, 1, false},
-        {"the count the drive already has", 3, 3, true},
-        {"one up", 3, 4, true},
-        {"from zero to the limit", 0, 6, true},
+        {"back to zero", 4, 0, false, 0},
+        {"one down: a late write of a host that read an older count", 2, 1, false, 0},
+        {"the count the drive already has", 3, 3, true, 3},
+        {"one up", 3, 4, true, 4},
+        {"from zero to the limit", 0, 6, true, 6},
+        // A count past the limit would never equal the maximum the host compares it with.
+        {"past the limit: held at the limit", 2, 200, true, 6},
     };
     for (const auto& c : cases) {
         state.failCount = c.before;
         EXPECT_EQ(writeCount(c.written) == 0, c.accepted) << c.name;
-        EXPECT_EQ(state.failCount, c.accepted ? c.written : c.before) << c.name;
+        EXPECT_EQ(state.failCount, c.accepted ? c.after : c.before) << c.name;
     }
 }
 
