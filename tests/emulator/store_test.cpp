@@ -160,8 +160,8 @@ TEST_F(Store, AWriterKilledMidUpdateLeavesAReadableState)
         // security area is the one way to take the count back, so the next writer starts low.
         std::vector<std::uint8_t> status(8);
         EXPECT_EQ(send("SN1", {0x0D, 0, 0, 0, 8, 1}, DataDirection::FromDevice, status).status, 0);
-        EXPECT_EQ(writeFailCount("SN1", 9).status, 0);
-        EXPECT_EQ(store.get("SN1").state.failCount, 9);
+        EXPECT_EQ(writeFailCount("SN1", 5).status, 0);
+        EXPECT_EQ(store.get("SN1").state.failCount, 5);
         EXPECT_NO_THROW(emulator::readJournal(store.journalPath("SN1")));
     }
 }
