@@ -1,8 +1,8 @@
 #pragma once
 #include <cstdint>
 
-#include "sdk/commands/DelayTimer.h"
 #include "sdk/commands/DeviceTarget.h"
+#include "sdk/core/DelayTimer.h"
 
 inline constexpr std::size_t kCommandBlockSize = 12;
 
