@@ -8,7 +8,7 @@ namespace {
 struct Route {
     std::mutex lock;
     TraceRoute route = TraceRoute::StandardOutput;
-    UDV_TraceCallback callback = nullptr;
+    TraceCallback callback = nullptr;
     void* context = nullptr;
 };
 
@@ -20,7 +20,7 @@ Route& route()
 
 }  // namespace
 
-void SetTraceRoute(TraceRoute to, UDV_TraceCallback callback, void* context)
+void SetTraceRoute(TraceRoute to, TraceCallback callback, void* context)
 {
     Route& r = route();
     std::lock_guard guard(r.lock);

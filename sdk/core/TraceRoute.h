@@ -1,15 +1,17 @@
 #pragma once
 #include <cstdarg>
 
-#include "sdk/udv.h"
-
 // Where the trace goes: the SDK's own (USB scan, volume matching, listing) and the
 // application's DebugLog. Process-wide; standard output (and, for DebugLog, the system log)
 // until UDV_SetTrace routes it elsewhere. Safe to use from several threads.
 enum class TraceRoute { StandardOutput, StandardError, Callback, Off };
 
+// The receiver of TraceRoute::Callback: each piece of text and the context it was set with
+// (the same function type as the public UDV_TraceCallback).
+using TraceCallback = void (*)(const char* text, void* context);
+
 // Sets the route; the callback (with its context) serves TraceRoute::Callback.
-void SetTraceRoute(TraceRoute route, UDV_TraceCallback callback, void* context);
+void SetTraceRoute(TraceRoute route, TraceCallback callback, void* context);
 TraceRoute CurrentTraceRoute();
 
 // Writes one piece of text along the route as it is: no newline or prefix added.
