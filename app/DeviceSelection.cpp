@@ -1,6 +1,6 @@
 #include "app/MyAppUtil.h"
 #include "app/ProgramLocation.h"
-#include "sdk/DebugLog.h"
+#include "sdk/core/DebugLog.h"
 
 #include <cstring>
 

@@ -1,7 +1,7 @@
 #include "app/DispatchLoop.h"
 
 #include "app/MyAppUtil.h"
-#include "sdk/DebugLog.h"
+#include "sdk/core/DebugLog.h"
 #include "ui/MyEditDlg.h"
 #include "ui/MyEditPwdDlg.h"
 #include "ui/MyHintDlg.h"

@@ -1,6 +1,6 @@
 #include "app/MyAppUtil.h"
 #include "platform/Platform.h"
-#include "sdk/DebugLog.h"
+#include "sdk/core/DebugLog.h"
 
 void FormatNTFS(char letter, const QString& label)
 {

@@ -1,5 +1,5 @@
 #include "app/MyAppUtil.h"
-#include "sdk/DebugLog.h"
+#include "sdk/core/DebugLog.h"
 
 #include <cstring>
 

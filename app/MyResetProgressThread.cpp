@@ -2,7 +2,7 @@
 
 #include "app/MyAppUtil.h"
 #include "app/SdkCallLock.h"
-#include "sdk/DebugLog.h"
+#include "sdk/core/DebugLog.h"
 
 #include <QObject>
 

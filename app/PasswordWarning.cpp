@@ -1,6 +1,6 @@
 #include "app/MyAppUtil.h"
-#include "sdk/DebugLog.h"
-#include "sdk/DefaultPassword.h"
+#include "sdk/core/DebugLog.h"
+#include "sdk/device/DefaultPassword.h"
 #include "ui/MyHintDlg.h"
 
 #include <QLabel>

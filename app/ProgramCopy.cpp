@@ -2,7 +2,7 @@
 #include "app/ProgramLocation.h"
 #include "platform/OsError.h"
 #include "platform/Platform.h"
-#include "sdk/DebugLog.h"
+#include "sdk/core/DebugLog.h"
 
 #include <QFile>
 #include <QFileInfo>

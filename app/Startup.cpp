@@ -5,7 +5,7 @@
 #include "app/ProgramLocation.h"
 #include "app/piSingleApplication.h"
 #include "resources/Catalog.h"
-#include "sdk/DebugLog.h"
+#include "sdk/core/DebugLog.h"
 #include "ui/MyHintDlg.h"
 
 #include <QCoreApplication>

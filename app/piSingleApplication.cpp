@@ -3,7 +3,7 @@
 #include "app/MyAppUtil.h"
 #include "app/RemovalWatch.h"
 #include "platform/Platform.h"
-#include "sdk/DebugLog.h"
+#include "sdk/core/DebugLog.h"
 #include "ui/MyHintDlg.h"
 
 #include <QLabel>

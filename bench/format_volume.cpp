@@ -14,7 +14,7 @@
 #include "platform/Platform.h"
 #include "platform/emulated/EmulatedHost.h"
 #include "platform/fake/RecordingPlatform.h"
-#include "sdk/UDV_CDevice.h"
+#include "sdk/device/UDV_CDevice.h"
 #include "sdk/format/FormatVolume.h"
 #include "tests/support/FatTools.h"
 #include "tests/support/ImageDrive.h"

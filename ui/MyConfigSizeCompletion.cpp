@@ -4,7 +4,7 @@
 // dialog chain so that the device is read again.
 #include "app/MyAppUtil.h"
 #include "platform/Platform.h"
-#include "sdk/DebugLog.h"
+#include "sdk/core/DebugLog.h"
 #include "ui/HintBox.h"
 #include "ui/MyConfigSizeDlg.h"
 #include "ui/MyResizeProgressThread.h"

@@ -1,7 +1,7 @@
 #include "ui/MyConfigSizeDlg.h"
 
 #include "app/MyAppUtil.h"
-#include "sdk/DebugLog.h"
+#include "sdk/core/DebugLog.h"
 #include "ui/DeviceHint.h"
 #include "ui/DialogParts.h"
 #include "ui/DrivePicture.h"

@@ -1,7 +1,7 @@
 #include "ui/MyEditDlg.h"
 
 #include "app/MyAppUtil.h"
-#include "sdk/DebugLog.h"
+#include "sdk/core/DebugLog.h"
 #include "ui/DialogParts.h"
 #include "ui/DrivePicture.h"
 #include "ui/HintBox.h"

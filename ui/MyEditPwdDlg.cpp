@@ -1,7 +1,7 @@
 #include "ui/MyEditPwdDlg.h"
 
 #include "app/MyAppUtil.h"
-#include "sdk/DebugLog.h"
+#include "sdk/core/DebugLog.h"
 #include "ui/DialogParts.h"
 #include "ui/HintBox.h"
 #include "ui/SdkText.h"

@@ -1,7 +1,7 @@
 #include "ui/MyLockerDlg.h"
 
 #include "app/MyAppUtil.h"
-#include "sdk/DebugLog.h"
+#include "sdk/core/DebugLog.h"
 #include "ui/DeviceHint.h"
 #include "ui/HintBox.h"
 #include "ui/MyEditDlg.h"

@@ -1,6 +1,6 @@
 #include "ui/MyProgressDlg.h"
 
-#include "sdk/DebugLog.h"
+#include "sdk/core/DebugLog.h"
 #include "ui/DialogParts.h"
 #include "ui/MyHintDlg.h"
 #include "ui/MyProgressThread.h"

@@ -2,7 +2,7 @@
 
 #include "app/AppState.h"
 #include "app/SdkCallLock.h"
-#include "sdk/DebugLog.h"
+#include "sdk/core/DebugLog.h"
 
 MyResizeProgressThread::MyResizeProgressThread(QObject* parent) : QThread(parent), _publicMB(0), _result(0) {}
 

@@ -2,7 +2,6 @@
 
 #include <cctype>
 #include <cstring>
-#include <string.h>
 
 #include "sdk/commands/CommandRequest.h"
 #include "sdk/transport/ScsiPassThrough.h"
@@ -21,11 +20,6 @@ std::uint32_t kindBit(std::uint8_t kind)
 }
 
 }  // namespace
-
-void WipeBytes(void* data, std::size_t size)
-{
-    explicit_bzero(data, size);
-}
 
 CSCSICommander_Base::CSCSICommander_Base(char driveLetter, platform::OsHandle volumeHandle)
 {

@@ -4,6 +4,7 @@
 #include "platform/Handle.h"
 #include "sdk/commands/CommandBlocks.h"
 #include "sdk/commands/DeviceTarget.h"
+#include "sdk/core/WipedBuffer.h"
 
 class CommandRequest;
 
@@ -103,6 +104,3 @@ std::uint32_t InfoValue508Halved(const std::uint8_t* infoPage);   // halved for 
 // wipe the block. 1 when the target is not allowed.
 int SendCommand(const CSCSICommander_Base& commander, CommandBlock& block, std::uint32_t allowedKinds,
                 std::uint8_t direction, std::uint8_t* buffer, std::uint32_t length, std::uint32_t timeoutSeconds);
-
-// Overwrites memory that held command or secret bytes.
-void WipeBytes(void* data, std::size_t size);

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "sdk/commands/ByteOrder.h"
+#include "sdk/core/ByteOrder.h"
 
 namespace blocks {
 namespace {

@@ -1,8 +1,8 @@
 #pragma once
 #include <cstdint>
 
-#include "sdk/commands/DelayTimer.h"
 #include "sdk/commands/DeviceTarget.h"
+#include "sdk/transport/HidExchange.h"
 
 inline constexpr std::size_t kCommandBlockSize = 12;
 
@@ -11,7 +11,6 @@ inline constexpr std::size_t kCommandBlockSize = 12;
 class CommandRequest {
 public:
     CommandRequest() = default;
-    ~CommandRequest();
     CommandRequest(const CommandRequest&) = delete;
     CommandRequest& operator=(const CommandRequest&) = delete;
 
@@ -22,8 +21,6 @@ public:
     int Send(const std::uint8_t* block, std::uint8_t direction, std::uint8_t* buffer, std::uint32_t length,
              std::uint32_t timeoutSeconds);
 
-    DeviceTarget target;                           // copied from the command object
-    platform::OsHandle hidMutex = kNullHandle;     // created by the HID exchange on first use
-    UDV_CTimer timer;                              // the HID exchange pauses on it
-    std::uint32_t hidReplyWaitMs = 5000;           // per report transfer over HID
+    DeviceTarget target;  // copied from the command object
+    HidChannel hid;       // the HID exchange's mutex, timer and reply wait
 };

@@ -4,9 +4,9 @@
 #include <array>
 #include <cstring>
 
-#include "sdk/commands/ByteOrder.h"
 #include "sdk/commands/CSCSICommander.h"
 #include "sdk/commands/PageLayout.h"
+#include "sdk/core/ByteOrder.h"
 
 namespace {
 

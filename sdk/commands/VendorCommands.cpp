@@ -4,8 +4,8 @@
 #include <array>
 #include <cstring>
 
-#include "sdk/commands/ByteOrder.h"
 #include "sdk/commands/CSCSICommander.h"
+#include "sdk/core/ByteOrder.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "platform/Platform.h"
-#include "sdk/commands/DelayTimer.h"
+#include "sdk/core/DelayTimer.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 
 #include <cstdarg>
 
-#include "sdk/TraceRoute.h"
+#include "sdk/core/TraceRoute.h"
 
 void ScanTrace(const char* format, ...)
 {

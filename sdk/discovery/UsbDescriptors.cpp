@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "sdk/commands/ByteOrder.h"
+#include "sdk/core/ByteOrder.h"
 #include "sdk/discovery/ScanTrace.h"
 #include "sdk/discovery/UsbRecords.h"
 

@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "platform/Platform.h"
-#include "sdk/commands/ByteOrder.h"
-#include "sdk/commands/DelayTimer.h"
+#include "sdk/core/ByteOrder.h"
+#include "sdk/core/DelayTimer.h"
 #include "sdk/discovery/DeviceFilter.h"
 #include "sdk/discovery/HidPathSearch.h"
 #include "sdk/discovery/Identification.h"

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "sdk/commands/ByteOrder.h"
+#include "sdk/core/ByteOrder.h"
 #include "sdk/format/BootCode.h"
 #include "sdk/format/FatRegion.h"
 

@@ -4,8 +4,8 @@
 #include <array>
 #include <optional>
 
-#include "sdk/UDV_CDevice.h"
 #include "sdk/commands/PageLayout.h"
+#include "sdk/device/UDV_CDevice.h"
 #include "sdk/format/BootSector.h"
 #include "sdk/format/FatLayout.h"
 #include "sdk/format/FatRegion.h"

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "sdk/commands/ByteOrder.h"
+#include "sdk/core/ByteOrder.h"
 #include "sdk/format/BootCode.h"
 
 namespace fat {

@@ -7,8 +7,7 @@
 
 #include "platform/OsError.h"
 #include "platform/Platform.h"
-#include "sdk/commands/CSCSICommander.h"
-#include "sdk/commands/CommandRequest.h"
+#include "sdk/core/WipedBuffer.h"
 #include "sdk/transport/HidReports.h"
 
 namespace {
@@ -39,8 +38,8 @@ struct Step {
 // both back on every path, the handle first.
 class Exchange {
 public:
-    Exchange(CommandRequest& request, platform::Hid& hid, platform::NamedMutexes& mutexes)
-        : _request(request), _hid(hid), _mutexes(mutexes)
+    Exchange(HidChannel& channel, platform::Hid& hid, platform::NamedMutexes& mutexes)
+        : _channel(channel), _hid(hid), _mutexes(mutexes)
     {
     }
     ~Exchange()
@@ -59,10 +58,10 @@ public:
             _handle = _hid.open(path, osError);
             if (_handle != platform::kInvalidHandle)
                 return 0;
-            _request.timer.Wait(kOpenRetryPauseMs);
+            _channel.timer.Wait(kOpenRetryPauseMs);
         }
         releaseMutex();
-        _request.timer.Wait(kErrorResetPauseMs);
+        _channel.timer.Wait(kErrorResetPauseMs);
         return osError != 0 ? osError : platform::oserr::kFileNotFound;
     }
 
@@ -115,15 +114,15 @@ public:
     {
         std::uint8_t answer[kHidErrorResetStringSize] = {};
         _hid.indexedString(_handle, kHidErrorResetStringIndex, answer);
-        _request.timer.Wait(kErrorResetPauseMs);
+        _channel.timer.Wait(kErrorResetPauseMs);
         return result;
     }
 
 private:
     void releaseMutex()
     {
-        if (_request.hidMutex != kNullHandle && _owned)
-            _mutexes.release(_request.hidMutex);
+        if (_channel.mutex != platform::kInvalidHandle && _owned)
+            _mutexes.release(_channel.mutex);
         _owned = false;
     }
     void closeDevice()
@@ -137,7 +136,7 @@ private:
 
     Step writeWhole(std::span<const std::uint8_t> report, int shortCode)
     {
-        const platform::HidTransfer t = _hid.write(_handle, report, _request.hidReplyWaitMs);
+        const platform::HidTransfer t = _hid.write(_handle, report, _channel.replyWaitMs);
         if (t.timedOut)
             return Step::timedOut();
         if (t.osError != 0)
@@ -155,7 +154,7 @@ private:
         std::size_t got = 0;
         while (got < all.size()) {
             const platform::HidTransfer t =
-                _hid.read(_handle, std::span(all).subspan(got), _request.hidReplyWaitMs);
+                _hid.read(_handle, std::span(all).subspan(got), _channel.replyWaitMs);
             if (t.timedOut)
                 return Step::timedOut();
             if (t.osError != 0)
@@ -177,7 +176,7 @@ private:
         std::vector<std::uint8_t> report(_in);
         std::uint32_t offset = 0;
         for (std::uint32_t r = 0; r < _reports; ++r) {
-            const platform::HidTransfer t = _hid.read(_handle, report, _request.hidReplyWaitMs);
+            const platform::HidTransfer t = _hid.read(_handle, report, _channel.replyWaitMs);
             if (t.timedOut)
                 return Step::timedOut();
             if (t.osError != 0)
@@ -211,7 +210,7 @@ private:
     Step readStatus()
     {
         std::vector<std::uint8_t> status(_in);
-        const platform::HidTransfer t = _hid.read(_handle, status, _request.hidReplyWaitMs);
+        const platform::HidTransfer t = _hid.read(_handle, status, _channel.replyWaitMs);
         if (t.timedOut)
             return failed(kHidStatusTimeout);
         if (t.osError != 0)
@@ -223,7 +222,7 @@ private:
         return Step::ends(0);
     }
 
-    CommandRequest& _request;
+    HidChannel& _channel;
     platform::Hid& _hid;
     platform::NamedMutexes& _mutexes;
     platform::OsHandle _handle = platform::kInvalidHandle;
@@ -235,31 +234,40 @@ private:
 
 }  // namespace
 
-int HidExchange(CommandRequest& request, const char* path, const std::uint8_t* block, std::uint8_t direction,
+HidChannel::~HidChannel()
+{
+    if (mutex != platform::kInvalidHandle) {
+        auto& mutexes = platform::current().mutexes();
+        mutexes.release(mutex);
+        mutexes.close(mutex);
+    }
+}
+
+int HidExchange(HidChannel& channel, const char* path, const std::uint8_t* block, std::uint8_t direction,
                 std::uint32_t length, std::uint8_t* buffer)
 {
-    const std::uint8_t mode = request.target.hidReportMode;
+    const std::uint8_t mode = channel.reportMode;
     if (mode != kHidModeTorm && mode != kHidModePmap)
         return kHidBadModeOrMutex;
 
-    // The device's mutex lives in the request and is created on first use.
+    // The device's mutex lives in the channel and is created on first use.
     auto& backend = platform::current();
     auto& mutexes = backend.mutexes();
     const std::string devicePath = path ? path : "";
-    if (!devicePath.empty() && request.hidMutex == kNullHandle) {
+    if (!devicePath.empty() && channel.mutex == platform::kInvalidHandle) {
         int osError = 0;
         const platform::OsHandle created = mutexes.create(HidMutexName(devicePath), osError);
         if (created == platform::kInvalidHandle)
             return kHidBadModeOrMutex;
-        request.hidMutex = created;
+        channel.mutex = created;
     }
-    if (request.hidMutex == kNullHandle)
+    if (channel.mutex == platform::kInvalidHandle)
         return kHidNoMutex;
-    const platform::WaitResult waited = mutexes.wait(request.hidMutex, kMutexWaitMs);
+    const platform::WaitResult waited = mutexes.wait(channel.mutex, kMutexWaitMs);
     if (waited != platform::WaitResult::Signalled && waited != platform::WaitResult::Abandoned)
         return kHidMutexBusy;
 
-    Exchange exchange(request, backend.hid(), mutexes);
+    Exchange exchange(channel, backend.hid(), mutexes);
     if (int opened = exchange.open(devicePath))
         return opened;
     if (!exchange.prepare())

@@ -1,16 +1,33 @@
 #pragma once
 #include <cstdint>
 
-class CommandRequest;
+#include "platform/Handle.h"
+#include "sdk/core/DelayTimer.h"
+
+// What the exchanges of one command need besides the command: the collection's report mode,
+// the device's exchange mutex (made by the first exchange, released and closed when the
+// channel goes), the timer the exchange pauses on and how long it waits for each report.
+class HidChannel {
+public:
+    HidChannel() = default;
+    ~HidChannel();
+    HidChannel(const HidChannel&) = delete;
+    HidChannel& operator=(const HidChannel&) = delete;
+
+    std::uint8_t reportMode = 0;
+    platform::OsHandle mutex = platform::kInvalidHandle;
+    UDV_CTimer timer;
+    std::uint32_t replyWaitMs = 5000;
+};
 
 // Carries one vendor command block with its data phase in HID reports to the collection at
-// `path`, using the request's report mode, mutex, timer and reply wait. direction: 0 data to
-// the device, 1 data from the device (written to buffer), 2 no data.
+// `path` through the channel. direction: 0 data to the device, 1 data from the device
+// (written to buffer), 2 no data.
 // Results: 0 success; -1 the device answered with a failing status; 1 report mode not 1 or 2,
 // or the mutex could not be created; 2 the mutex was not obtained within 30 s; 258 no status
 // report within the reply wait; the codes below; any other positive value is an OS error
 // from opening, writing or reading.
-int HidExchange(CommandRequest& request, const char* path, const std::uint8_t* block, std::uint8_t direction,
+int HidExchange(HidChannel& channel, const char* path, const std::uint8_t* block, std::uint8_t direction,
                 std::uint32_t length, std::uint8_t* buffer);
 
 // Transport codes of the HID exchange.

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "sdk/commands/ByteOrder.h"
+#include "sdk/core/ByteOrder.h"
 
 std::uint32_t HidReportCount(std::uint32_t length, std::uint32_t reportSize)
 {

@@ -1,6 +1,6 @@
 #include "tests/support/ImageDrive.h"
 
-#include "sdk/commands/ByteOrder.h"
+#include "sdk/core/ByteOrder.h"
 
 namespace testsupport {
 

@@ -1,9 +1,9 @@
 #include <gtest/gtest.h>
 
 #include "platform/OsError.h"
-#include "sdk/LunRoles.h"
-#include "sdk/VolumeAccess.h"
-#include "sdk/WaitUntilReady.h"
+#include "sdk/device/LunRoles.h"
+#include "sdk/device/VolumeAccess.h"
+#include "sdk/device/WaitUntilReady.h"
 #include "sdk/udv.h"
 #include "tests/support/RecordingFixture.h"
 

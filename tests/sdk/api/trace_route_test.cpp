@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "sdk/DebugLog.h"
+#include "sdk/core/DebugLog.h"
 #include "sdk/discovery/ScanTrace.h"
 #include "sdk/udv.h"
 

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/fake/RecordingPlatform.h"
-#include "sdk/commands/DelayTimer.h"
+#include "sdk/core/DelayTimer.h"
 
 namespace {
 

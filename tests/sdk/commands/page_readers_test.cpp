@@ -2,8 +2,8 @@
 
 #include <vector>
 
-#include "sdk/commands/ByteOrder.h"
 #include "sdk/commands/CSCSICommander.h"
+#include "sdk/core/ByteOrder.h"
 #include "tests/support/RecordingFixture.h"
 
 namespace {

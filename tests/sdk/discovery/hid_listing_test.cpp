@@ -4,9 +4,9 @@
 #include <string>
 
 #include "platform/fake/RecordingPlatform.h"
-#include "sdk/UDV_CDevice.h"
+#include "sdk/device/HidListing.h"
+#include "sdk/device/UDV_CDevice.h"
 #include "sdk/discovery/DeviceFilter.h"
-#include "sdk/discovery/HidListing.h"
 #include "sdk/udv.h"
 #include "tests/support/HidScript.h"
 

@@ -6,7 +6,7 @@
 
 #include "emulator/Journal.h"
 #include "platform/emulated/UsbTopology.h"
-#include "sdk/UDV_CDevice.h"
+#include "sdk/device/UDV_CDevice.h"
 #include "sdk/udv.h"
 #include "tests/support/StandInFixture.h"
 

@@ -7,7 +7,7 @@
 #include <filesystem>
 #include <vector>
 
-#include "sdk/commands/ByteOrder.h"
+#include "sdk/core/ByteOrder.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 #include <string>
 
 #include "platform/Platform.h"
-#include "sdk/LunCapacity.h"
+#include "sdk/device/LunCapacity.h"
 #include "tests/sdk/flows/FlowFixture.h"
 
 namespace {

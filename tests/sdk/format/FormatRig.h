@@ -3,7 +3,7 @@
 
 #include "platform/Platform.h"
 #include "platform/fake/RecordingPlatform.h"
-#include "sdk/UDV_CDevice.h"
+#include "sdk/device/UDV_CDevice.h"
 #include "sdk/format/FormatVolume.h"
 #include "tests/support/ImageDrive.h"
 #include "tests/support/SparseImage.h"

@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <vector>
 
-#include "sdk/commands/ByteOrder.h"
+#include "sdk/core/ByteOrder.h"
 #include "sdk/udv.h"
 #include "tests/sdk/format/FormatRig.h"
 

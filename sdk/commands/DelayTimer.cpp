@@ -1,9 +1,0 @@
-#include "sdk/commands/DelayTimer.h"
-
-#include "platform/Platform.h"
-
-void UDV_CTimer::Wait(std::uint32_t ms) const
-{
-    if (ms != 0)
-        platform::current().clock().pause(ms);
-}

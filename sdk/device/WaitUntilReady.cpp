@@ -1,0 +1,25 @@
+#include "sdk/device/WaitUntilReady.h"
+
+#include <cstring>
+
+int WaitUntilReady(UDV_CDevice& device, bool wantSense, std::uint8_t* sense, std::uint32_t senseSize,
+                   std::uint32_t tries, std::uint32_t intervalMs, std::optional<std::uint8_t> stopKey)
+{
+    if (device.Kind() == kTargetHidPath)
+        return 2;
+    if (wantSense && (sense == nullptr || senseSize == 0))
+        return 1;
+    int last = 0;
+    for (std::uint32_t i = 0; i < tries + 1; ++i) {
+        std::uint8_t buffer[32] = {};
+        last = device.TestUnitReady(buffer);
+        if (stopKey && buffer[2] == *stopKey)
+            break;
+        if (last == 0)
+            return 0;
+        device.timer.Wait(intervalMs);
+    }
+    if (last != 0 && wantSense)
+        device.RequestSense(sense, senseSize, 0);
+    return 0;
+}
