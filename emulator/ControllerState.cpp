@@ -4,6 +4,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "emulator/JsonFields.h"
+
 namespace emulator {
 namespace {
 
@@ -18,12 +20,23 @@ std::string toHex(const std::uint8_t* data, std::size_t size)
     return out;
 }
 
+// The hint: exactly two hexadecimal digits per byte.
 void fromHex(const std::string& text, std::uint8_t* out, std::size_t size)
 {
+    if (text.size() != 2 * size)
+        throw FieldError("\"hint\" is not " + std::to_string(2 * size) + " hexadecimal digits");
     for (std::size_t i = 0; i < size; ++i) {
-        out[i] = 0;
-        if (2 * i + 1 < text.size())
-            out[i] = static_cast<std::uint8_t>(std::stoul(text.substr(2 * i, 2), nullptr, 16));
+        unsigned value = 0;
+        for (char c : text.substr(2 * i, 2)) {
+            const int digit = (c >= '0' && c <= '9') ? c - '0'
+                              : (c >= 'a' && c <= 'f') ? c - 'a' + 10
+                              : (c >= 'A' && c <= 'F') ? c - 'A' + 10
+                                                       : -1;
+            if (digit < 0)
+                throw FieldError("\"hint\" is not " + std::to_string(2 * size) + " hexadecimal digits");
+            value = value * 16 + static_cast<unsigned>(digit);
+        }
+        out[i] = static_cast<std::uint8_t>(value);
     }
 }
 
@@ -53,22 +66,36 @@ void to_json(nlohmann::json& j, const ControllerState& s)
 
 void from_json(const nlohmann::json& j, ControllerState& s)
 {
-    s.security = j.at("security").get<std::uint8_t>();
-    s.result = j.at("result").get<std::uint8_t>();
-    s.failCount = j.at("fail_count").get<std::uint8_t>();
-    s.passwordHash = j.at("password_hash").get<std::string>();
-    fromHex(j.at("hint").get<std::string>(), s.hint.data(), s.hint.size());
-    s.publicSectors = j.at("public_sectors").get<std::uint32_t>();
-    s.notReadyLeft = j.value("not_ready_left", 0u);
-    s.ffapSwitched = j.value("ffap_switched", false);
-    s.selectedUnit = j.value("selected_unit", std::uint8_t{0});
-    s.faults.rules = j.value("faults", std::vector<FaultRule>{});
-    s.hidMode = j.value("hid_mode", false);
-    s.switchStep = j.value("switch_step", std::uint8_t{0});
-    s.reenumeratingUntilMs = j.value("reenumerating_until_ms", std::uint64_t{0});
-    s.plugged = j.at("plugged").get<bool>();
-    s.plugCount = j.at("plug_count").get<std::uint32_t>();
-    s.letters = j.at("letters").get<std::vector<std::string>>();
+    s.security = unsignedField<std::uint8_t>(j, "security");
+    s.result = unsignedField<std::uint8_t>(j, "result");
+    s.failCount = unsignedField<std::uint8_t>(j, "fail_count");
+    s.passwordHash = text(j, "password_hash");
+    fromHex(text(j, "hint"), s.hint.data(), s.hint.size());
+    s.publicSectors = unsignedField<std::uint32_t>(j, "public_sectors");
+    s.notReadyLeft = unsignedField<std::uint32_t>(j, "not_ready_left", 0);
+    s.ffapSwitched = flag(j, "ffap_switched", false);
+    s.selectedUnit = unsignedField<std::uint8_t>(j, "selected_unit", 0);
+    s.faults.rules.clear();
+    if (j.contains("faults")) {
+        if (!j.at("faults").is_array())
+            throw FieldError("\"faults\" is not a list");
+        for (const auto& rule : j.at("faults"))
+            s.faults.rules.push_back(rule.get<FaultRule>());
+    }
+    s.hidMode = flag(j, "hid_mode", false);
+    s.switchStep = unsignedField<std::uint8_t>(j, "switch_step", 0);
+    s.reenumeratingUntilMs = unsignedField<std::uint64_t>(j, "reenumerating_until_ms", 0);
+    s.plugged = flag(j, "plugged");
+    s.plugCount = unsignedField<std::uint32_t>(j, "plug_count");
+    const auto letters = j.find("letters");
+    if (letters == j.end() || !letters->is_array())
+        throw FieldError("\"letters\" is not a list");
+    s.letters.clear();
+    for (const auto& letter : *letters) {
+        if (!letter.is_string())
+            throw FieldError("\"letters\" holds something other than texts");
+        s.letters.push_back(letter.get<std::string>());
+    }
 }
 
 }  // namespace emulator

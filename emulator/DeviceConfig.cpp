@@ -4,6 +4,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "emulator/JsonFields.h"
 #include "emulator/LunLayout.h"
 #include "emulator/Pages.h"
 
@@ -179,38 +180,42 @@ void to_json(nlohmann::json& j, const DeviceConfig& c)
 
 void from_json(const nlohmann::json& j, DeviceConfig& c)
 {
-    c.serial = j.at("serial").get<std::string>();
-    c.serialPresent = j.at("serial_present").get<bool>();
-    c.type = j.at("type").get<std::uint8_t>();
-    c.deviceCode = j.at("device_code").get<std::uint16_t>();
-    c.controllerCode = j.at("controller_code").get<std::uint16_t>();
-    c.vendorId = j.at("vendor_id").get<std::uint16_t>();
-    c.productId = j.at("product_id").get<std::uint16_t>();
-    c.manufacturer = j.at("manufacturer").get<std::string>();
-    c.product = j.at("product").get<std::string>();
-    c.firmware = j.at("firmware").get<std::array<std::uint8_t, 3>>();
-    c.totalSectors = j.at("total_sectors").get<std::uint32_t>();
-    c.unitSectors = j.at("unit_sectors").get<std::uint32_t>();
-    c.extraSectors = j.at("extra_sectors").get<std::uint32_t>();
-    c.publicSectors = j.at("public_sectors").get<std::uint32_t>();
-    c.apSectors = j.at("ap_sectors").get<std::uint32_t>();
-    if (!parseRdFormat(j.at("rd_format").get<std::string>(), c.rdFormat))
-        throw nlohmann::json::other_error::create(501, "unknown RD format", &j);
-    c.rdLayoutCode = j.at("rd_layout_code").get<std::uint8_t>();
-    c.rdSwMark = j.at("rd_sw_mark").get<bool>();
-    c.infoSizeMarker = j.at("info_size_marker").get<bool>();
-    c.writeProtect = j.at("write_protect").get<bool>();
-    c.rdWriteProtect = j.at("rd_write_protect").get<bool>();
-    c.logoutWithoutPassword = j.at("logout_without_password").get<bool>();
-    c.deviceFlagByte = j.at("device_flag_byte").get<std::uint8_t>();
-    c.clusterHint = j.at("cluster_hint").get<std::uint8_t>();
-    if (!parseSignature(j.at("inquiry_signature").get<std::string>(), c.signature))
-        throw nlohmann::json::other_error::create(501, "unknown inquiry signature", &j);
-    c.noPasswordState = j.at("no_password_state").get<std::uint8_t>();
-    c.hidType = j.value("hid_type", std::uint8_t{1});
-    c.hidProductId = j.value("hid_product_id", std::uint16_t{0});
-    c.hashCost.opsLimit = j.at("hash_ops_limit").get<std::uint64_t>();
-    c.hashCost.memLimit = j.at("hash_mem_limit").get<std::size_t>();
+    c.serial = text(j, "serial");
+    c.serialPresent = flag(j, "serial_present");
+    c.type = unsignedField<std::uint8_t>(j, "type");
+    c.deviceCode = unsignedField<std::uint16_t>(j, "device_code");
+    c.controllerCode = unsignedField<std::uint16_t>(j, "controller_code");
+    c.vendorId = unsignedField<std::uint16_t>(j, "vendor_id");
+    c.productId = unsignedField<std::uint16_t>(j, "product_id");
+    c.manufacturer = text(j, "manufacturer");
+    c.product = text(j, "product");
+    const auto firmware = j.find("firmware");
+    if (firmware == j.end() || !firmware->is_array() || firmware->size() != c.firmware.size())
+        throw FieldError("\"firmware\" is not a list of three numbers");
+    for (std::size_t i = 0; i < c.firmware.size(); ++i)
+        c.firmware[i] = unsignedValue<std::uint8_t>((*firmware)[i], "firmware");
+    c.totalSectors = unsignedField<std::uint32_t>(j, "total_sectors");
+    c.unitSectors = unsignedField<std::uint32_t>(j, "unit_sectors");
+    c.extraSectors = unsignedField<std::uint32_t>(j, "extra_sectors");
+    c.publicSectors = unsignedField<std::uint32_t>(j, "public_sectors");
+    c.apSectors = unsignedField<std::uint32_t>(j, "ap_sectors");
+    if (!parseRdFormat(text(j, "rd_format"), c.rdFormat))
+        throw FieldError("\"rd_format\" is none of a5, a5-ad, b5");
+    c.rdLayoutCode = unsignedField<std::uint8_t>(j, "rd_layout_code");
+    c.rdSwMark = flag(j, "rd_sw_mark");
+    c.infoSizeMarker = flag(j, "info_size_marker");
+    c.writeProtect = flag(j, "write_protect");
+    c.rdWriteProtect = flag(j, "rd_write_protect");
+    c.logoutWithoutPassword = flag(j, "logout_without_password");
+    c.deviceFlagByte = unsignedField<std::uint8_t>(j, "device_flag_byte");
+    c.clusterHint = unsignedField<std::uint8_t>(j, "cluster_hint");
+    if (!parseSignature(text(j, "inquiry_signature"), c.signature))
+        throw FieldError("\"inquiry_signature\" is none of pmap1234, pmap, ffap1234, bnand123, none");
+    c.noPasswordState = unsignedField<std::uint8_t>(j, "no_password_state");
+    c.hidType = unsignedField<std::uint8_t>(j, "hid_type", 1);
+    c.hidProductId = unsignedField<std::uint16_t>(j, "hid_product_id", 0);
+    c.hashCost.opsLimit = unsignedField<std::uint64_t>(j, "hash_ops_limit");
+    c.hashCost.memLimit = unsignedField<std::size_t>(j, "hash_mem_limit");
 }
 
 }  // namespace emulator

@@ -28,11 +28,6 @@ namespace fs = std::filesystem;
 namespace emulator {
 namespace {
 
-constexpr const char* kConfigFile = "config.json";
-constexpr const char* kStateFile = "state.json";
-constexpr const char* kImageFile = "flash.img";
-constexpr const char* kJournalFile = "journal.jsonl";
-constexpr const char* kLockFile = "lock";
 constexpr std::uint64_t kSector = 512;
 
 // Folders being made or removed carry a leading dot and are never listed.
@@ -40,6 +35,12 @@ bool isDeviceFolder(const fs::directory_entry& entry)
 {
     const std::string name = entry.path().filename().string();
     return entry.is_directory() && !name.empty() && name[0] != '.';
+}
+
+// A name that can only be a folder inside the devices folder (no path), not a hidden one.
+bool isFolderName(const std::string& name)
+{
+    return !name.empty() && name[0] != '.' && name.find('/') == std::string::npos;
 }
 
 std::vector<std::string> lettersInUse(const std::vector<DeviceRecord>& devices, const std::string& except)
@@ -51,6 +52,17 @@ std::vector<std::string> lettersInUse(const std::vector<DeviceRecord>& devices, 
                 if (!l.empty())
                     used.push_back(l);
     return used;
+}
+
+// The sound devices, or the damaged ones, of a survey.
+template <typename T>
+std::vector<T> only(std::vector<std::variant<DeviceRecord, DeviceDamage>> all)
+{
+    std::vector<T> picked;
+    for (auto& one : all)
+        if (auto* wanted = std::get_if<T>(&one))
+            picked.push_back(std::move(*wanted));
+    return picked;
 }
 
 bool allZero(std::span<const std::uint8_t> bytes)
@@ -75,14 +87,18 @@ std::string DeviceStore::volumeLockPath(const std::string& serial, std::uint8_t 
     return devicePath(serial) + "/volume-" + std::to_string(lun) + ".lock";
 }
 
-DeviceConfig DeviceStore::loadConfig(const std::string& serial) const
+bool DeviceStore::hasFolder(const std::string& serial) const
 {
-    return nlohmann::json::parse(readWholeFile(devicePath(serial) + "/" + kConfigFile)).get<DeviceConfig>();
+    std::error_code error;
+    return isFolderName(serial) && fs::is_directory(devicePath(serial), error);
 }
 
-ControllerState DeviceStore::loadState(const std::string& serial) const
+DeviceRecord DeviceStore::loadOrThrow(const std::string& serial) const
 {
-    return nlohmann::json::parse(readWholeFile(devicePath(serial) + "/" + kStateFile)).get<ControllerState>();
+    auto loaded = loadDevice(devicePath(serial), serial);
+    if (auto* damage = std::get_if<DeviceDamage>(&loaded))
+        throw StoreError(describe(*damage));
+    return std::get<DeviceRecord>(std::move(loaded));
 }
 
 void DeviceStore::saveState(const std::string& serial, const ControllerState& state) const
@@ -117,8 +133,12 @@ std::string DeviceStore::create(DeviceConfig config, bool plugIn,
         if (std::string why = validate(config); !why.empty())
             throw StoreError(why);
         serial = config.serial;
-        if (fs::exists(devicePath(serial)))
+        if (fs::exists(devicePath(serial))) {
+            if (auto why = damage(serial))
+                throw StoreError("a device with serial " + serial + " already exists and is damaged (" + why->file +
+                                 ": " + why->reason + "); remove it first");
             throw StoreError("a device with serial " + serial + " already exists");
+        }
 
         // Everything is made in a hidden folder and renamed into place at the end.
         const std::string staging = devicesPath() + "/.new-" + serial;
@@ -150,7 +170,8 @@ std::string DeviceStore::create(DeviceConfig config, bool plugIn,
 void DeviceStore::remove(const std::string& serial)
 {
     FileLock host(hostLockPath(), FileLock::Mode::Exclusive);
-    get(serial);
+    if (!hasFolder(serial))
+        throw StoreError("no device with serial " + serial + " in " + _root);
     const std::string doomed = devicesPath() + "/.removed-" + serial + "-" + std::to_string(::getpid());
     {
         FileLock device(devicePath(serial) + "/" + kLockFile, FileLock::Mode::Exclusive);
@@ -198,47 +219,57 @@ void DeviceStore::unplug(const std::string& serial)
     });
 }
 
-std::vector<DeviceRecord> DeviceStore::list() const
+std::vector<std::variant<DeviceRecord, DeviceDamage>> DeviceStore::survey() const
 {
-    std::vector<DeviceRecord> devices;
+    std::vector<std::string> serials;
     std::error_code error;
-    for (const auto& entry : fs::directory_iterator(devicesPath(), error)) {
-        if (!isDeviceFolder(entry))
-            continue;
-        if (auto record = find(entry.path().filename().string()))
-            devices.push_back(std::move(*record));
-    }
-    std::sort(devices.begin(), devices.end(),
-              [](const DeviceRecord& a, const DeviceRecord& b) { return a.config.serial < b.config.serial; });
+    for (const auto& entry : fs::directory_iterator(devicesPath(), error))
+        if (isDeviceFolder(entry))
+            serials.push_back(entry.path().filename().string());
+    std::sort(serials.begin(), serials.end());
+    std::vector<std::variant<DeviceRecord, DeviceDamage>> devices;
+    // Both files are only ever replaced whole, so they can be read without the lock.
+    for (const auto& serial : serials)
+        devices.push_back(loadDevice(devicePath(serial), serial));
     return devices;
 }
+
+std::vector<DeviceRecord> DeviceStore::list() const { return only<DeviceRecord>(survey()); }
+
+std::vector<DeviceDamage> DeviceStore::damaged() const { return only<DeviceDamage>(survey()); }
 
 std::optional<DeviceRecord> DeviceStore::find(const std::string& serial) const
 {
     if (!isValidSerial(serial))
         return std::nullopt;
-    try {
-        // Both files are only ever replaced whole, so they can be read without the lock.
-        DeviceRecord record{loadConfig(serial), loadState(serial), devicePath(serial)};
-        return record;
-    } catch (const std::exception&) {
+    auto loaded = loadDevice(devicePath(serial), serial);
+    if (auto* record = std::get_if<DeviceRecord>(&loaded))
+        return std::move(*record);
+    return std::nullopt;
+}
+
+std::optional<DeviceDamage> DeviceStore::damage(const std::string& serial) const
+{
+    if (!hasFolder(serial))
         return std::nullopt;
-    }
+    auto loaded = loadDevice(devicePath(serial), serial);
+    if (auto* why = std::get_if<DeviceDamage>(&loaded))
+        return std::move(*why);
+    return std::nullopt;
 }
 
 DeviceRecord DeviceStore::get(const std::string& serial) const
 {
-    auto record = find(serial);
-    if (!record)
+    if (!hasFolder(serial))
         throw StoreError("no device with serial " + serial + " in " + _root);
-    return *record;
+    return loadOrThrow(serial);
 }
 
 void DeviceStore::modifyState(const std::string& serial, const std::function<void(ControllerState&)>& change)
 {
     get(serial);
     FileLock device(devicePath(serial) + "/" + kLockFile, FileLock::Mode::Exclusive);
-    ControllerState state = loadState(serial);
+    ControllerState state = loadOrThrow(serial).state;
     change(state);
     saveState(serial, state);
 }
@@ -263,14 +294,15 @@ bool DeviceStore::withPluggedDevice(const std::string& serial, std::uint32_t plu
         return false;
     try {
         FileLock device(devicePath(serial) + "/" + kLockFile, FileLock::Mode::Exclusive);
-        const DeviceConfig config = loadConfig(serial);
-        ControllerState state = loadState(serial);
-        if (!state.plugged || state.plugCount != plugCount)
+        auto loaded = loadDevice(devicePath(serial), serial);
+        auto* record = std::get_if<DeviceRecord>(&loaded);
+        // Damaged, unplugged, or plugged again since: the host does not see it.
+        if (!record || !record->state.plugged || record->state.plugCount != plugCount)
             return false;
-        const std::string before = nlohmann::json(state).dump();
-        change(config, state);
-        if (nlohmann::json(state).dump() != before)
-            saveState(serial, state);
+        const std::string before = nlohmann::json(record->state).dump();
+        change(record->config, record->state);
+        if (nlohmann::json(record->state).dump() != before)
+            saveState(serial, record->state);
         return true;
     } catch (const std::exception&) {
         // The device's files went away under us (removed): it is gone.
@@ -299,10 +331,12 @@ LunRead DeviceStore::readLun(const std::string& serial, std::uint8_t lun, std::u
 {
     try {
         FileLock device(devicePath(serial) + "/" + kLockFile, FileLock::Mode::Exclusive);
-        const DeviceConfig config = loadConfig(serial);
-        const ControllerState state = loadState(serial);
-        if (!state.plugged || lun >= lunSlots(config).size())
+        auto loaded = loadDevice(devicePath(serial), serial);
+        const auto* record = std::get_if<DeviceRecord>(&loaded);
+        if (!record || !record->state.plugged || lun >= lunSlots(record->config).size())
             return LunRead::NotPresent;
+        const DeviceConfig& config = record->config;
+        const ControllerState& state = record->state;
         const LunView view = lunView(config, state, lun);
         if (!view.readable)
             return LunRead::Locked;
@@ -319,8 +353,9 @@ void DeviceStore::exportLun(const std::string& serial, std::uint8_t lun, const s
 {
     get(serial);
     FileLock device(devicePath(serial) + "/" + kLockFile, FileLock::Mode::Exclusive);
-    const DeviceConfig config = loadConfig(serial);
-    const ControllerState state = loadState(serial);
+    const DeviceRecord record = loadOrThrow(serial);
+    const DeviceConfig& config = record.config;
+    const ControllerState& state = record.state;
     if (lun >= lunSlots(config).size())
         throw StoreError("device " + serial + " has no LUN " + std::to_string(lun));
     const LunView view = lunView(config, state, lun);
@@ -381,15 +416,17 @@ LunRead DeviceStore::withLunBytes(const std::string& serial, std::uint32_t plugC
     if (!isValidSerial(serial) || !fs::exists(devicePath(serial)))
         return LunRead::NotPresent;
     std::optional<FileLock> device;
-    DeviceConfig config;
-    ControllerState state;
     try {
         device.emplace(devicePath(serial) + "/" + kLockFile, FileLock::Mode::Exclusive);
-        config = loadConfig(serial);
-        state = loadState(serial);
-    } catch (const std::exception&) {
+    } catch (const std::system_error&) {
         return LunRead::NotPresent;  // removed under us
     }
+    auto loaded = loadDevice(devicePath(serial), serial);
+    const auto* record = std::get_if<DeviceRecord>(&loaded);
+    if (!record)
+        return LunRead::NotPresent;
+    const DeviceConfig& config = record->config;
+    const ControllerState& state = record->state;
     if (!state.plugged || state.plugCount != plugCount || lun >= lunSlots(config).size())
         return LunRead::NotPresent;
     const LunView view = lunView(config, state, lun);

@@ -4,12 +4,14 @@
 #include <optional>
 #include <span>
 #include <stdexcept>
-#include <utility>
 #include <string>
+#include <utility>
+#include <variant>
 #include <vector>
 
 #include "emulator/ControllerState.h"
 #include "emulator/DeviceConfig.h"
+#include "emulator/DeviceFolder.h"
 #include "emulator/FaultPlan.h"
 #include "emulator/ScsiCommand.h"
 
@@ -19,13 +21,6 @@ namespace emulator {
 class StoreError : public std::runtime_error {
 public:
     using std::runtime_error::runtime_error;
-};
-
-// A device as read from its folder.
-struct DeviceRecord {
-    DeviceConfig config;
-    ControllerState state;
-    std::string folder;
 };
 
 // Outcome of reading a LUN's bytes the way the host reads them. InUse: another program
@@ -80,6 +75,9 @@ enum class VolumeClaim { Shared, Exclusive, Forced };
 //   <root>/devices/<serial>/lock       taken around every command
 //   <root>/devices/<serial>/volume-<lun>.lock  held shared by open volumes, exclusive by a lock
 // Several processes may use one directory at once; every method is safe against them.
+// Every field of a device's files is checked whenever they are read (DeviceFolder.h): a
+// device whose files do not make sense is damaged. It is listed apart (damaged()), may be
+// looked at (damage()) and removed, and is to everything else as a device that is not there.
 class DeviceStore {
 public:
     explicit DeviceStore(std::string root);
@@ -90,14 +88,21 @@ public:
     // at the factory). Returns the serial. Nothing is left behind on failure.
     std::string create(DeviceConfig config, bool plug,
                        const std::function<void(ControllerState&)>& initial = {});
+    // Removes the device, a damaged one too.
     void remove(const std::string& serial);
     void plug(const std::string& serial);
     void unplug(const std::string& serial);
 
-    // Every readable device, sorted by serial.
+    // Every device that is not damaged, sorted by serial.
     std::vector<DeviceRecord> list() const;
+    // Every damaged device, sorted by serial.
+    std::vector<DeviceDamage> damaged() const;
+    // The device, unless it is missing or damaged.
     std::optional<DeviceRecord> find(const std::string& serial) const;
-    // Like find, but throws StoreError naming the serial when there is no such device.
+    // What is wrong with the device; nothing when it is missing or sound.
+    std::optional<DeviceDamage> damage(const std::string& serial) const;
+    // Like find, but throws StoreError naming the serial (and the damage) when there is no
+    // such device or it is damaged.
     DeviceRecord get(const std::string& serial) const;
 
     // Runs one command under the device lock. A device that is gone, unplugged, or plugged
@@ -137,8 +142,11 @@ private:
     std::string hostLockPath() const;
     std::string newSerial() const;
     void saveState(const std::string& serial, const ControllerState& state) const;
-    ControllerState loadState(const std::string& serial) const;
-    DeviceConfig loadConfig(const std::string& serial) const;
+    // Whether the devices folder holds a (not hidden) folder of that name, sound or damaged.
+    bool hasFolder(const std::string& serial) const;
+    // The device read under its lock, or StoreError naming the serial and the damage.
+    DeviceRecord loadOrThrow(const std::string& serial) const;
+    std::vector<std::variant<DeviceRecord, DeviceDamage>> survey() const;
 
     std::string _root;
 };

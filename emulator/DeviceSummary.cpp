@@ -54,6 +54,7 @@ nlohmann::json deviceSummary(const DeviceStore& store, const DeviceRecord& d)
     }
     return {
         {"serial", d.config.serial},
+        {"damaged", false},
         {"serial_present", d.config.serialPresent},
         {"type", d.config.type},
         {"plugged", d.state.plugged},
@@ -80,6 +81,11 @@ nlohmann::json deviceSummary(const DeviceStore& store, const DeviceRecord& d)
         {"faults", d.state.faults.rules},
         {"not_ready_left", d.state.notReadyLeft},
     };
+}
+
+nlohmann::json damageSummary(const DeviceDamage& damage)
+{
+    return {{"serial", damage.serial}, {"damaged", true}, {"file", damage.file}, {"reason", damage.reason}};
 }
 
 }  // namespace emulator

@@ -2,6 +2,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "emulator/JsonFields.h"
+
 namespace emulator {
 namespace {
 
@@ -95,13 +97,15 @@ void to_json(nlohmann::json& j, const FaultRule& rule)
 
 void from_json(const nlohmann::json& j, FaultRule& rule)
 {
-    if (!parseFaultAction(j.at("action").get<std::string>(), rule.action))
-        throw nlohmann::json::other_error::create(501, "unknown fault action", &j);
-    rule.skip = j.value("skip", 0u);
-    rule.times = j.value("times", 1u);
-    rule.notReadyCommands = j.value("not_ready_commands", 5u);
+    if (!parseFaultAction(text(j, "action"), rule.action))
+        throw FieldError("a fault's \"action\" is none of check-condition, transport, unplug, not-ready, result-c0");
+    rule.skip = unsignedField<std::uint32_t>(j, "skip", 0);
+    rule.times = unsignedField<std::uint32_t>(j, "times", 1);
+    if (rule.times == 0)
+        throw FieldError("a fault's \"times\" is 0: it could never fire");
+    rule.notReadyCommands = unsignedField<std::uint32_t>(j, "not_ready_commands", 5);
     if (j.contains("opcode"))
-        rule.opcode = j.at("opcode").get<std::uint8_t>();
+        rule.opcode = unsignedField<std::uint8_t>(j, "opcode");
     else
         rule.opcode.reset();
 }

@@ -34,6 +34,11 @@ std::optional<std::string> hashPassword(std::span<const std::uint8_t> password, 
     return std::string(out);
 }
 
+bool isPasswordHash(const std::string& hash)
+{
+    return hash.size() < crypto_pwhash_STRBYTES && hash.rfind(crypto_pwhash_argon2id_STRPREFIX, 0) == 0;
+}
+
 bool verifyPassword(const std::string& hash, std::span<const std::uint8_t> password)
 {
     ensureSodium();

@@ -19,6 +19,9 @@ std::span<const std::uint8_t> passwordInField(std::span<const std::uint8_t> fiel
 // The hash string of the password, or nothing when hashing failed (out of memory).
 std::optional<std::string> hashPassword(std::span<const std::uint8_t> password, const PasswordHashCost& cost);
 
+// Whether a text has the shape of such a hash string (Argon2id, within libsodium's length).
+bool isPasswordHash(const std::string& hash);
+
 // Whether the password matches the hash string. False for an empty hash.
 bool verifyPassword(const std::string& hash, std::span<const std::uint8_t> password);
 

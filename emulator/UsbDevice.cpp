@@ -8,8 +8,8 @@
 namespace emulator {
 namespace {
 
-constexpr std::uint8_t kSwitchSequence[] = {5, 5, 6, 6, 5, 5};
-constexpr std::size_t kSwitchLength = std::size(kSwitchSequence);
+constexpr std::uint8_t kSwitchSequence[kSwitchReads] = {5, 5, 6, 6, 5, 5};
+constexpr std::size_t kSwitchLength = kSwitchReads;
 
 // The longest start of the switch sequence that the strings read so far (the first `step`
 // of the sequence, then `index`) end with.

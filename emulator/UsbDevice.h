@@ -12,6 +12,8 @@ namespace emulator {
 
 // How long, in host clock time, a drive is away from its port after switching into HID mode.
 inline constexpr std::uint64_t kReenumerationMs = 6000;
+// String reads in the sequence that switches the drive into HID mode.
+inline constexpr std::uint8_t kSwitchReads = 6;
 
 // Whether the drive shows on its port at `nowMs` (host clock): it does unless it is away
 // re-enumerating. A deadline further away than one re-enumeration was set on another

@@ -11,7 +11,7 @@ std::uint32_t HostDrives::logicalDrives()
 {
     std::uint32_t bits = 0;
     for (const auto& u : HostSnapshot::take(_store).units)
-        if (u.letter)
+        if (u.letter >= 'A' && u.letter <= 'Z')
             bits |= 1u << (u.letter - 'A');
     return bits;
 }

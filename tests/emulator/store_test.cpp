@@ -8,8 +8,11 @@
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <string>
 #include <vector>
+
+#include <nlohmann/json.hpp>
 
 #include "emulator/AtomicFile.h"
 #include "emulator/DeviceStore.h"
@@ -55,6 +58,11 @@ protected:
     {
         std::vector<std::uint8_t> none;
         return send(serial, {0x00}, DataDirection::None, none);
+    }
+    ScsiReply testUnitReadyOn(const std::string& serial, std::uint32_t plugCount)
+    {
+        std::vector<std::uint8_t> cdb(12, 0), none;
+        return store.execute(serial, plugCount, {cdb, DataDirection::None, none, 0});
     }
     ScsiReply writeFailCount(const std::string& serial, std::uint8_t n)
     {
@@ -331,6 +339,109 @@ TEST_F(Store, ExportWritesOnlyAPlainFileOfItsOwnReadableByItsOwner)
         ADD_FAILURE() << "exported without an image";
     } catch (const emulator::StoreError& e) {
         EXPECT_NE(std::string(e.what()).find("missing"), std::string::npos) << e.what();
+    }
+}
+
+// Rewrites a device file by hand, as a person or a broken program might.
+void editJson(const std::string& path, const std::function<void(nlohmann::json&)>& edit)
+{
+    std::ifstream in(path);
+    auto json = nlohmann::json::parse(in);
+    edit(json);
+    std::ofstream(path, std::ios::trunc) << json.dump(2);
+}
+
+TEST_F(Store, ADamagedFileMakesTheDeviceDamagedWithTheFileAndTheReason)
+{
+    struct Case {
+        const char* file;
+        std::function<void(const std::string& folder)> harm;
+        const char* reason;  // a part of the reason given
+    };
+    auto json = [](const char* file, std::function<void(nlohmann::json&)> edit) {
+        return [file, edit](const std::string& folder) { editJson(folder + "/" + file, edit); };
+    };
+    auto config = [&](std::function<void(nlohmann::json&)> edit) { return json("config.json", edit); };
+    auto state = [&](std::function<void(nlohmann::json&)> edit) { return json("state.json", edit); };
+    auto write = [](const char* file, const char* text) {
+        return [file, text](const std::string& folder) { std::ofstream(folder + "/" + file) << text; };
+    };
+    const Case cases[] = {
+        {"config.json", [](const std::string& f) { std::filesystem::remove(f + "/config.json"); }, "missing"},
+        {"config.json", write("config.json", "{\"serial\": "), "no valid JSON"},
+        {"config.json", write("config.json", "[1, 2]"), "no JSON object"},
+        {"config.json", config([](auto& j) { j["type"] = 263; }), "\"type\" is 263"},
+        {"config.json", config([](auto& j) { j.erase("unit_sectors"); }), "\"unit_sectors\" is missing"},
+        {"config.json", config([](auto& j) { j["total_sectors"] = 32 * 2048 + 1; }), "whole number of units"},
+        {"config.json", config([](auto& j) { j["extra_sectors"] = 32 * 2048; }), "extra sectors"},
+        {"config.json", config([](auto& j) { j["serial"] = "OTHER"; }), "not the folder's name"},
+        {"state.json", state([](auto& j) { j["security"] = 0x17; }), "security byte 0x17"},
+        {"state.json", state([](auto& j) { j["security"] = 0xA1; }), "says a password is set"},
+        {"state.json", state([](auto& j) { j["security"] = 0xA3; }), "state without a password (0xA0)"},
+        {"state.json", state([](auto& j) { j["password_hash"] = "plain"; }), "says no password is set"},
+        {"state.json",
+         state([](auto& j) {
+             j["security"] = 0xA1;
+             j["password_hash"] = "plain";
+         }),
+         "not an Argon2id hash"},
+        {"state.json", state([](auto& j) { j["result"] = 0x55; }), "result byte 0x55"},
+        {"state.json", state([](auto& j) { j["fail_count"] = 300; }), "\"fail_count\" is 300"},
+        {"state.json", state([](auto& j) { j["fail_count"] = -1; }), "\"fail_count\" is -1"},
+        {"state.json", state([](auto& j) { j["fail_count"] = 2.5; }), "\"fail_count\" is 2.5"},
+        {"state.json", state([](auto& j) { j["public_sectors"] = 3; }), "public size 3"},
+        {"state.json", state([](auto& j) { j["public_sectors"] = 31 * 2048; }), "public size 63488"},
+        {"state.json", state([](auto& j) { j["letters"] = {"a", "E"}; }), "drive letter \"a\""},
+        {"state.json", state([](auto& j) { j["letters"] = {"D", "D"}; }), "given to two LUNs"},
+        {"state.json", state([](auto& j) { j["letters"] = {"D"}; }), "holds 1 drive letters"},
+        {"state.json", state([](auto& j) { j["plugged"] = false; }), "unplugged drive holds drive letters"},
+        {"state.json", state([](auto& j) { j["plugged"] = "yes"; }), "not true or false"},
+        {"state.json", state([](auto& j) { j["hint"] = "zz"; }), "\"hint\""},
+        {"state.json", state([](auto& j) { j["switch_step"] = 6; }), "HID-mode switch"},
+        {"state.json", state([](auto& j) { j["faults"] = {{{"action", "explode"}}}; }), "\"action\""},
+        {"flash.img", [](const std::string& f) { std::filesystem::remove(f + "/flash.img"); }, "missing"},
+        {"flash.img", [](const std::string& f) { std::filesystem::resize_file(f + "/flash.img", 512); },
+         "short of the capacity"},
+    };
+    for (std::size_t i = 0; i < std::size(cases); ++i) {
+        const Case& c = cases[i];
+        const std::string serial = "SN-D" + std::to_string(i);
+        SCOPED_TRACE(serial + " " + c.reason);
+        store.create(drive(serial), true);
+        const auto plugCount = store.get(serial).state.plugCount;
+        c.harm(store.devicePath(serial));
+
+        // Listed apart, with its file and why; never as a device.
+        EXPECT_TRUE(store.list().empty());
+        const auto damaged = store.damaged();
+        ASSERT_EQ(damaged.size(), 1u);
+        EXPECT_EQ(damaged[0].serial, serial);
+        EXPECT_EQ(damaged[0].file, store.devicePath(serial) + "/" + c.file);
+        EXPECT_NE(damaged[0].reason.find(c.reason), std::string::npos) << damaged[0].reason;
+        EXPECT_FALSE(store.find(serial));
+        ASSERT_TRUE(store.damage(serial));
+        EXPECT_EQ(store.damage(serial)->reason, damaged[0].reason);
+
+        // Nothing runs on it: commands find it gone, tools get the damage named.
+        EXPECT_EQ(testUnitReadyOn(serial, plugCount).transport, emulator::TransportFault::Unplugged);
+        auto refused = [&](const char* what, auto attempt) {
+            try {
+                attempt();
+                ADD_FAILURE() << what << " went through on a damaged device";
+            } catch (const emulator::StoreError& e) {
+                EXPECT_NE(std::string(e.what()).find(damaged[0].reason), std::string::npos) << e.what();
+            }
+        };
+        refused("get", [&] { store.get(serial); });
+        refused("plug", [&] { store.plug(serial); });
+        refused("clearFaults", [&] { store.clearFaults(serial); });
+        refused("create", [&] { store.create(drive(serial), true); });
+        std::vector<std::uint8_t> sector(512);
+        EXPECT_EQ(store.readLun(serial, 1, 0, sector), emulator::LunRead::NotPresent);
+
+        store.remove(serial);
+        EXPECT_TRUE(store.damaged().empty());
+        EXPECT_TRUE(std::filesystem::is_empty(dir + "/devices"));
     }
 }
 

@@ -5,6 +5,7 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
 #include <string>
 
 #include <nlohmann/json.hpp>
@@ -189,6 +190,43 @@ TEST_F(Vdrive, ExportOfALargeMostlyEmptyLunSkipsItsHoles)
     std::fseek(f, 0x800000L * 512, SEEK_SET);
     EXPECT_EQ(std::fgetc(f), 0x5A);
     std::fclose(f);
+}
+
+TEST_F(Vdrive, ADamagedDriveIsListedAsSuchShownAndRemoved)
+{
+    ASSERT_EQ(vdrive("create --type 7 --size-mib 64 --hash-cost min --serial GOOD1").exitCode, 0);
+    ASSERT_EQ(vdrive("create --type 7 --size-mib 64 --hash-cost min --serial BROKEN1").exitCode, 0);
+    const std::string statePath = dir + "/devices/BROKEN1/state.json";
+    std::ifstream in(statePath);
+    auto state = nlohmann::json::parse(in);
+    state["fail_count"] = 300;
+    std::ofstream(statePath, std::ios::trunc) << state.dump();
+
+    const ToolRun listed = vdrive("list");
+    ASSERT_EQ(listed.exitCode, 0) << listed.out;
+    EXPECT_NE(listed.out.find("GOOD1"), std::string::npos) << listed.out;
+    const auto line = listed.out.substr(listed.out.find("BROKEN1"));
+    EXPECT_NE(line.find("DAMAGED  state.json: \"fail_count\" is 300"), std::string::npos) << listed.out;
+    const auto json = nlohmann::json::parse(vdrive("list --json").out);
+    ASSERT_EQ(json.size(), 2u);
+    EXPECT_EQ(json[0]["serial"], "BROKEN1");
+    EXPECT_EQ(json[0]["damaged"], true);
+    EXPECT_EQ(json[0]["file"], statePath);
+    EXPECT_EQ(json[1]["damaged"], false);
+
+    const ToolRun shown = vdrive("show BROKEN1");
+    EXPECT_EQ(shown.exitCode, 0) << shown.out;
+    EXPECT_NE(shown.out.find("reason: \"fail_count\" is 300"), std::string::npos) << shown.out;
+    EXPECT_EQ(nlohmann::json::parse(vdrive("show BROKEN1 --json").out)["damaged"], true);
+
+    const ToolRun again = vdrive("create --type 7 --size-mib 64 --hash-cost min --serial BROKEN1");
+    EXPECT_NE(again.exitCode, 0);
+    EXPECT_NE(again.out.find("damaged"), std::string::npos) << again.out;
+    EXPECT_NE(vdrive("plug BROKEN1").exitCode, 0);
+
+    EXPECT_EQ(vdrive("remove BROKEN1").exitCode, 0);
+    EXPECT_FALSE(std::filesystem::exists(dir + "/devices/BROKEN1"));
+    EXPECT_EQ(nlohmann::json::parse(vdrive("list --json").out).size(), 1u);
 }
 
 }  // namespace

@@ -3,8 +3,10 @@
 #include <sodium.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <filesystem>
 #include <iostream>
 #include <stdexcept>
 #include <thread>
@@ -46,6 +48,14 @@ std::string readPassword()
     return line;
 }
 
+std::string damagedLine(const emulator::DeviceDamage& d)
+{
+    const std::string file = std::filesystem::path(d.file).filename().string();
+    char head[64];
+    std::snprintf(head, sizeof head, "%-14s DAMAGED  ", d.serial.c_str());
+    return head + file + ": " + d.reason;
+}
+
 }  // namespace
 
 void create(emulator::DeviceStore& store, const CreateOptions& options, bool unplugged,
@@ -84,31 +94,47 @@ void create(emulator::DeviceStore& store, const CreateOptions& options, bool unp
 void list(const emulator::DeviceStore& store, bool json)
 {
     const auto devices = store.list();
+    const auto damaged = store.damaged();
     if (json) {
-        nlohmann::json all = nlohmann::json::array();
+        std::vector<nlohmann::json> all;
         for (const auto& d : devices)
             all.push_back(emulator::deviceSummary(store, d));
-        std::cout << all.dump(2) << "\n";
+        for (const auto& d : damaged)
+            all.push_back(emulator::damageSummary(d));
+        std::sort(all.begin(), all.end(), [](const nlohmann::json& a, const nlohmann::json& b) {
+            return a["serial"].get<std::string>() < b["serial"].get<std::string>();
+        });
+        std::cout << nlohmann::json(all).dump(2) << "\n";
         return;
     }
-    if (devices.empty()) {
+    if (devices.empty() && damaged.empty()) {
         std::cout << "no stand-in drives in " << store.root() << "\n";
         return;
     }
-    std::printf("%-14s %4s %-8s %-10s %-6s %10s %10s %10s\n", "SERIAL", "TYPE", "PLUGGED", "LETTERS", "STATE",
-                "PUBLIC", "SECURE", "AP");
+    // One line per drive in serial order; a damaged one says which file is at fault and why.
+    std::vector<std::pair<std::string, std::string>> lines;
     for (const auto& d : devices) {
         const auto s = emulator::deviceSummary(store, d);
-        std::printf("%-14s %4u %-8s %-10s %-6s %9.1fM %9.1fM %9.1fM\n", d.config.serial.c_str(), d.config.type,
-                    d.state.plugged ? "yes" : "no", joinLetters(s["letters"]).c_str(),
-                    s["state"].get<std::string>().c_str(), s["public_sectors"].get<double>() / 2048,
-                    s["secure_sectors"].get<double>() / 2048, s["ap_sectors"].get<double>() / 2048);
+        char line[256];
+        std::snprintf(line, sizeof line, "%-14s %4u %-8s %-10s %-6s %9.1fM %9.1fM %9.1fM", d.config.serial.c_str(),
+                      d.config.type, d.state.plugged ? "yes" : "no", joinLetters(s["letters"]).c_str(),
+                      s["state"].get<std::string>().c_str(), s["public_sectors"].get<double>() / 2048,
+                      s["secure_sectors"].get<double>() / 2048, s["ap_sectors"].get<double>() / 2048);
+        lines.emplace_back(d.config.serial, line);
     }
+    for (const auto& d : damaged)
+        lines.emplace_back(d.serial, damagedLine(d));
+    std::sort(lines.begin(), lines.end());
+    std::printf("%-14s %4s %-8s %-10s %-6s %10s %10s %10s\n", "SERIAL", "TYPE", "PLUGGED", "LETTERS", "STATE",
+                "PUBLIC", "SECURE", "AP");
+    for (const auto& [serial, line] : lines)
+        std::printf("%s\n", line.c_str());
 }
 
 void show(const emulator::DeviceStore& store, const std::string& serial, bool json)
 {
-    const auto summary = emulator::deviceSummary(store, store.get(serial));
+    const auto damage = store.damage(serial);
+    const auto summary = damage ? emulator::damageSummary(*damage) : emulator::deviceSummary(store, store.get(serial));
     if (json) {
         std::cout << summary.dump(2) << "\n";
         return;

@@ -10,6 +10,8 @@
 #include <fstream>
 #include <vector>
 
+#include <nlohmann/json.hpp>
+
 #include "emulator/FileLock.h"
 #include "platform/OsError.h"
 #include "platform/emulated/EmulatedPlatform.h"
@@ -231,6 +233,37 @@ TEST_F(Host, DeviceNumbersAndInterfacesMatchTheVolumes)
         volumes().close(volume);
         volumes().close(iface);
     }
+}
+
+TEST_F(Host, ADamagedDriveIsNotThereForTheHost)
+{
+    store().create(smallDrive(7, "A1"), true);                       // D: E:
+    const std::string broken = store().create(smallDrive(7, "B1"), true);  // F: G:
+    int osError = 0;
+    const auto held = openVolume('G', osError);
+    ASSERT_NE(held, platform::kInvalidHandle);
+
+    // A letter that no host gives: taken as one, its bit would lie past a 32-bit mask.
+    const std::string statePath = store().devicePath(broken) + "/state.json";
+    std::ifstream in(statePath);
+    auto state = nlohmann::json::parse(in);
+    state["letters"] = {"a", "G"};
+    std::ofstream(statePath, std::ios::trunc) << state.dump();
+    ASSERT_TRUE(store().damage(broken));
+
+    EXPECT_EQ(drives().logicalDrives(), (1u << 2) | (1u << 3) | (1u << 4));
+    EXPECT_EQ(drives().driveType('G'), DriveType::NoRootDir);
+    EXPECT_EQ(openVolume('G', osError), platform::kInvalidHandle);
+    EXPECT_EQ(osError, oserr::kFileNotFound);
+    std::uint8_t sense[32] = {};
+    CSCSICommander onHandle{0, held};
+    EXPECT_EQ(onHandle.TestUnitReady(sense), oserr::kDeviceNotConnected);
+    volumes().close(held);
+    std::vector<platform::DeviceInterface> disks;
+    ASSERT_TRUE(platform::current().deviceInterfaces().list(platform::InterfaceClass::Disk, disks));
+    EXPECT_EQ(disks.size(), 3u);  // the host's own disk and A1's two LUNs
+    for (const auto& d : disks)
+        EXPECT_EQ(d.path.find("B1"), std::string::npos) << d.path;
 }
 
 TEST(EmulatedPlatform, EnvironmentChoosesDirectoryRightsAndClock)

@@ -302,7 +302,12 @@ TEST_P(ResizeReset, ResetRefusesAWriteProtectedDrive)
     config.writeProtect = true;
     plug(config);
     list();
-    store().modifyState(config.serial, [](emulator::ControllerState& s) { s.security = emulator::kStateLocked; });
+    const std::string password = "pw";
+    store().modifyState(config.serial, [&](emulator::ControllerState& s) {
+        s.passwordHash = *emulator::hashPassword(
+            std::span(reinterpret_cast<const std::uint8_t*>(password.data()), password.size()), config.hashCost);
+        s.security = emulator::kStateLocked;
+    });
     EXPECT_EQ(UDV_ResetPassword(letter(config.serial, 0), "SECURE", 1), UDV_ERR_WRITE_PROTECTED);
 }
 
