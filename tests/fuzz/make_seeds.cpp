@@ -9,12 +9,15 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <span>
 #include <string>
 #include <vector>
 
 #include "emulator/ControllerState.h"
 #include "emulator/DeviceConfig.h"
+#include "emulator/DeviceFolder.h"
+#include "emulator/DeviceStore.h"
 #include "emulator/Pages.h"
 #include "emulator/ScsiCommand.h"
 #include "emulator/UsbIdentity.h"
@@ -197,6 +200,37 @@ void controllerSeeds(const Writer& write)
     }
 }
 
+Bytes readFile(const std::filesystem::path& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// The files of real drives: made by the store, then changed as a user would (a password set,
+// plugged in and given letters).
+void stateSeeds(const Writer& write)
+{
+    const auto scratch = std::filesystem::temp_directory_path() / "fuzz-seeds-store";
+    std::filesystem::remove_all(scratch);
+    emulator::DeviceStore store(scratch.string());
+    for (std::uint8_t type : {7, 8}) {
+        auto config = drive(type);
+        config.serial = "SN-SEED-" + std::to_string(type);
+        config.hashCost = emulator::PasswordHashCost::minimum();
+        const std::string serial = store.create(config, true);
+        for (bool locked : {false, true}) {
+            if (locked)
+                store.modifyState(serial, [](emulator::ControllerState& s) { s.failCount = 3; });
+            Bytes seed;
+            const Bytes configBytes = readFile(store.devicePath(serial) + "/" + emulator::kConfigFile);
+            appendPiece(seed, configBytes, 4096);
+            append(seed, readFile(store.devicePath(serial) + "/" + emulator::kStateFile));
+            write("state_loader", "type" + std::to_string(type) + (locked ? "-counted" : "-fresh"), seed);
+        }
+    }
+    std::filesystem::remove_all(scratch);
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
@@ -211,5 +245,6 @@ int main(int argc, char** argv)
     usbSeeds(write);
     pathSeeds(write);
     controllerSeeds(write);
+    stateSeeds(write);
     return 0;
 }
