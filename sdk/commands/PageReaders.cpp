@@ -7,18 +7,7 @@
 #include "sdk/commands/CSCSICommander.h"
 #include "sdk/commands/PageLayout.h"
 #include "sdk/core/ByteOrder.h"
-
-namespace {
-
-// A page read into a local buffer that is wiped when it goes out of scope.
-struct LocalPage {
-    std::array<std::uint8_t, kPageSize> bytes{};
-    ~LocalPage() { WipeBytes(bytes.data(), bytes.size()); }
-    std::uint8_t* data() { return bytes.data(); }
-    const std::uint8_t* data() const { return bytes.data(); }
-};
-
-}  // namespace
+#include "sdk/core/WipedBuffer.h"
 
 int CSCSICommander::CheckPasswordText(const char* text, std::uint32_t length)
 {
@@ -45,11 +34,11 @@ int CSCSICommander::ReadWriteProtect(std::uint8_t* flag, std::uint8_t v)
 
 int CSCSICommander::ReadRdFlag(std::uint8_t* flag)
 {
-    LocalPage rd;
+    WipedBuffer rd(kPageSize);
     if (ReadInfoPage(blocks::kSelectorRd, rd.data()) != 0)
         return 1;
     if (flag)
-        *flag = (rd.bytes[page::kRdFlags] & 0x08) ? 1 : 0;
+        *flag = (rd[page::kRdFlags] & 0x08) ? 1 : 0;
     return 0;
 }
 
@@ -57,7 +46,7 @@ int CSCSICommander::ReadHint(char* buffer, std::uint32_t length)
 {
     if (buffer == nullptr || length == 0)
         return 1;
-    LocalPage identity;
+    WipedBuffer identity(kPageSize);
     if (ReadInfoPage(blocks::kSelectorIdentity, identity.data()) != 0)
         return 2;
     std::memcpy(buffer, identity.data() + page::kIdHint, std::min<std::uint32_t>(length, page::kHintBytes));
@@ -68,16 +57,16 @@ int CSCSICommander::ReadUnitSize(std::uint32_t* size, std::uint8_t* copyPlace, s
 {
     if (copyPlace != nullptr && room < kPageSize)
         return 1;
-    LocalPage rd;
+    WipedBuffer rd(kPageSize);
     if (ReadInfoPage(blocks::kSelectorRd, rd.data()) != 0)
         return 2;
     if (copyPlace)
         std::memcpy(copyPlace, rd.data(), kPageSize);
     std::uint32_t unit = 0;
-    switch (rd.bytes[page::kRdFormat]) {
+    switch (rd[page::kRdFormat]) {
     case page::kRdFormatA5:
         unit = bytes::le16(rd.data() + page::kRdA5Unit);
-        if (rd.bytes[page::kRdA5UnitHighMark] == 0xAA)
+        if (rd[page::kRdA5UnitHighMark] == 0xAA)
             unit += std::uint32_t(bytes::le16(rd.data() + page::kRdA5UnitHigh)) * 65536u;
         break;
     case page::kRdFormatB5:
@@ -93,7 +82,7 @@ int CSCSICommander::ReadUnitSize(std::uint32_t* size, std::uint8_t* copyPlace, s
 
 int CSCSICommander::ReadTotalSectors(std::uint32_t* total, const std::uint8_t* rdPage)
 {
-    LocalPage local;
+    WipedBuffer local(kPageSize);
     if (rdPage == nullptr) {
         if (ReadInfoPage(blocks::kSelectorRd, local.data()) != 0)
             return 1;
@@ -140,10 +129,10 @@ int CSCSICommander::ReadTotalSectors(std::uint32_t* total, const std::uint8_t* r
         sum = std::uint32_t(bytes::le16(rdPage + 21)) * entries * unit;
     }
 
-    LocalPage info;
+    WipedBuffer info(kPageSize);
     if (ReadInfoPage(blocks::kSelectorInfo, info.data()) != 0)
         return 1;
-    if (info.bytes[page::kInfoSizeMarker] == 0xBC) {
+    if (info[page::kInfoSizeMarker] == 0xBC) {
         std::uint32_t extra = 0;
         if (ReadExtraSectors(&extra) != 0)
             return 1;

@@ -34,8 +34,6 @@ void AimAt(UDV_CDevice& device, const HeldVolume& volume);
 void AimAt(UDV_CDevice& device, char driveLetter);
 // Lets a device settle: polls it over pass-through, or waits 4 s over HID.
 void Settle(UDV_CDevice& device);
-// Polls a pass-through device until ready (tries, interval), asking for the sense when asked.
-void PollReady(UDV_CDevice& device, std::uint32_t tries, std::uint32_t intervalMs, bool wantSense);
 
 // Keeps the result of a sequence whose failures do not stop it: the first failure, which
 // neither a later success nor a later failure (often its consequence) replaces.

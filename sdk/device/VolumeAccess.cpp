@@ -1,5 +1,6 @@
 #include "sdk/device/VolumeAccess.h"
 
+#include "sdk/core/Pauses.h"
 #include "sdk/device/SdkState.h"
 #include "sdk/udv.h"
 
@@ -11,7 +12,7 @@ bool retry(int attempts, Step&& step)
     for (int i = 0; i < attempts; ++i) {
         if (step())
             return true;
-        SdkWait(1000);
+        SdkWait(pauses::kVolumeRetryMs);
     }
     return false;
 }

@@ -23,3 +23,9 @@ int WaitUntilReady(UDV_CDevice& device, bool wantSense, std::uint8_t* sense, std
         device.RequestSense(sense, senseSize, 0);
     return 0;
 }
+
+void PollReady(UDV_CDevice& device, pauses::Polling polling, bool wantSense)
+{
+    std::uint8_t sense[18] = {};
+    WaitUntilReady(device, wantSense, sense, sizeof sense, polling.tries, polling.intervalMs, std::nullopt);
+}

@@ -7,6 +7,7 @@
 
 #include "sdk/commands/PageLayout.h"
 #include "sdk/commands/SecurityStates.h"
+#include "sdk/core/Pauses.h"
 #include "sdk/device/DefaultPassword.h"
 #include "sdk/device/DeviceOpen.h"
 #include "sdk/device/LunCapacity.h"
@@ -15,6 +16,7 @@
 #include "sdk/device/ResizeSupport.h"
 #include "sdk/device/SdkState.h"
 #include "sdk/device/VolumeAccess.h"
+#include "sdk/device/WaitUntilReady.h"
 #include "sdk/format/FormatVolume.h"
 #include "sdk/operations/SdkFailure.h"
 #include "sdk/udv.h"
@@ -22,7 +24,6 @@
 namespace {
 
 constexpr int kStatusAttempts = 6;
-constexpr std::uint32_t kStatusRetryMs = 2000;
 
 struct Resetter {
     UDV_CDevice& device;
@@ -38,7 +39,7 @@ struct Resetter {
     {
         for (int attempt = 0; attempt < kStatusAttempts; ++attempt) {
             if (attempt > 0)
-                SdkWait(kStatusRetryMs);
+                SdkWait(pauses::kResetStatusRetryMs);
             std::uint8_t state = 0, reply = 0;
             if (device.ReadSecurityStatus(&state, &reply) == 0)
                 return state;
@@ -64,7 +65,7 @@ struct Resetter {
         AimAt(device, volume);
         Settle(device);
         result.Record(formatTarget());
-        volume.Release(500);
+        volume.Release(pauses::kResetVolumeReleaseMs);
         AimAt(device, targetLetter);
         return result.Value();
     }
@@ -103,7 +104,7 @@ struct Resetter {
             if (ReadLunCapacity(device, targetUnit(), sectors) != 0)
                 return UDV_ERR_DRIVE_INFO;
             if (device.administrator) {
-                volume.Release(500);
+                volume.Release(pauses::kResetVolumeReleaseMs);
                 if (int acquired = volume.Acquire(targetLetter))
                     return acquired;
                 AimAt(device, volume);
@@ -111,12 +112,12 @@ struct Resetter {
             if (FormatVolume(device, 0, sectors, targetUnit(), label) != 0)
                 return UDV_ERR_ERASE_PARTITION;
             device.SelectUnit(targetUnit());
-            SdkWait(4000);
+            SdkWait(pauses::kUnitSelectMs);
             return 0;
         }();
-        volume.Release(500);
+        volume.Release(pauses::kResetVolumeReleaseMs);
         AimAt(device, targetLetter);
-        PollReady(device, 30, 500, result != 0);
+        PollReady(device, pauses::kResetPoll, result != 0);
         if (result != 0 || !shared)
             return result;
 

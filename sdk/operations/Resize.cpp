@@ -6,6 +6,7 @@
 
 #include "sdk/commands/PageLayout.h"
 #include "sdk/commands/SecurityStates.h"
+#include "sdk/core/Pauses.h"
 #include "sdk/device/DefaultPassword.h"
 #include "sdk/device/DeviceOpen.h"
 #include "sdk/device/LunRoles.h"
@@ -89,13 +90,13 @@ struct Resizer {
                 return 0;
             }
             // A shared device shows its public area once logged out: wipe that on the second pass.
-            PollReady(device, 30, 300, false);
+            PollReady(device, pauses::kReadyPoll, false);
             submitDefault(device);
-            PollReady(device, 30, 300, false);
+            PollReady(device, pauses::kReadyPoll, false);
             if (secondPass)
                 return 0;
-            secureVolume.Release(1500);
-            SdkWait(4000);
+            secureVolume.Release(pauses::kSharedWipeReleaseMs);
+            SdkWait(pauses::kSharedWipeLogoutMs);
             wipeSize = plan.total - plan.extra - plan.oldSecure;
         }
     }
@@ -121,17 +122,17 @@ struct Resizer {
         }
         if (secureReady) {
             AimAt(device, secureVolume);
-            PollReady(device, 30, 300, false);
+            PollReady(device, pauses::kReadyPoll, false);
             if (format && FormatVolume(device, 0, plan.newSecure, secureUnit(), secureLabel ? secureLabel : "") != 0)
                 result.Record(UDV_ERR_ERASE_PARTITION);
         }
         if (publicReady) {
             AimAt(device, publicVolume);
-            PollReady(device, 30, 300, false);
+            PollReady(device, pauses::kReadyPoll, false);
             result.Record(blankOrFormat(plan.newPublic, publicUnit(), publicLabel, format));
         }
         publicVolume.Release(0);
-        secureVolume.Release(1000);
+        secureVolume.Release(pauses::kVolumeReleaseMs);
         return result.Value();
     }
 
@@ -145,14 +146,14 @@ struct Resizer {
         RecordedResult result;
         bool ready = !device.administrator || result.Record(volume.Acquire(publicLetter)) == 0;
         AimAt(device, volume);
-        PollReady(device, 30, 300, false);
+        PollReady(device, pauses::kReadyPoll, false);
         if (ready && format && FormatVolume(device, 0, plan.newSecure, 0, secureLabel ? secureLabel : "") != 0)
             result.Record(UDV_ERR_ERASE_PARTITION);
-        PollReady(device, 30, 300, false);
+        PollReady(device, pauses::kReadyPoll, false);
         submitDefault(device);  // logs out: the public area is shown now
-        PollReady(device, 30, 300, false);
+        PollReady(device, pauses::kReadyPoll, false);
         if (device.administrator) {
-            volume.Release(1000);
+            volume.Release(pauses::kVolumeReleaseMs);
             AimAt(device, publicLetter);
             ready = result.Record(volume.Acquire(publicLetter)) == 0;
             AimAt(device, volume);
@@ -164,7 +165,7 @@ struct Resizer {
         const int status = device.ReadSecurityStatus(&state, &reply);
         if (status == 0 && (HasNoPassword(state) || temporary.Remove() == 0))
             temporary.Removed();
-        volume.Release(1000);
+        volume.Release(pauses::kVolumeReleaseMs);
         result.Record(status != 0 ? UDV_ERR_DRIVE_INFO : 0);
         return result.Value();
     }
@@ -244,9 +245,9 @@ extern "C" int UDV_ResizePublicPartition(char drive, uint32_t publicSectors, con
                 return UDV_ERR_CHANGE_PASSWORD;
             if (device.ReadSecurityStatus(&state, &reply) != 0 || state != kStateOpen)
                 return UDV_ERR_DRIVE_INFO;
-            PollReady(device, 30, 300, false);
+            PollReady(device, pauses::kReadyPoll, false);
         }
-        SdkWait(1000);
+        SdkWait(pauses::kTemporaryPasswordMs);
 
         RecordedResult result;
         {
@@ -255,7 +256,7 @@ extern "C" int UDV_ResizePublicPartition(char drive, uint32_t publicSectors, con
             secureVolume.Release(0);
             publicVolume.Release(0);
             if (device.administrator)
-                SdkWait(1000);
+                SdkWait(pauses::kVolumeReleaseMs);
         }
         AimAt(device, publicLetter);
 
@@ -265,11 +266,11 @@ extern "C" int UDV_ResizePublicPartition(char drive, uint32_t publicSectors, con
             if (state != kStateOpen)
                 submitDefault(device);
         }
-        PollReady(device, 30, 300, false);
+        PollReady(device, pauses::kReadyPoll, false);
         if (device.SetPartitionBoundary(plan.newPublic, &state, &reply, true, plan.steps) != 0 ||
             reply == kResultWrongPassword)
             return UDV_ERR_SET_PARTITION;
-        PollReady(device, 30, 300, false);
+        PollReady(device, pauses::kReadyPoll, false);
 
         if (resizer.shared)
             result.Record(resizer.formatShared(plan, publicLabel, secureLabel, format == 1, temporary));
@@ -278,8 +279,8 @@ extern "C" int UDV_ResizePublicPartition(char drive, uint32_t publicSectors, con
 
         AimAt(device, publicLetter);
         device.SelectUnit(static_cast<std::uint8_t>(roles->pub));
-        SdkWait(4000);
-        PollReady(device, 20, 500, result.Failed());
+        SdkWait(pauses::kUnitSelectMs);
+        PollReady(device, pauses::kResizeEndPoll, result.Failed());
         return MapVolumeResult(result.Value());
     });
 }

@@ -7,15 +7,13 @@
 
 #include "platform/OsError.h"
 #include "platform/Platform.h"
+#include "sdk/core/Pauses.h"
 #include "sdk/core/WipedBuffer.h"
 #include "sdk/transport/HidReports.h"
 
 namespace {
 
-constexpr std::uint32_t kMutexWaitMs = 30000;
 constexpr int kOpenAttempts = 6;
-constexpr std::uint32_t kOpenRetryPauseMs = 500;
-constexpr std::uint32_t kErrorResetPauseMs = 100;
 constexpr std::uint32_t kInputBuffers = 32;
 constexpr int kAttempts = 3;
 // Replies up to this size are read together with their status report in one pass.
@@ -58,10 +56,10 @@ public:
             _handle = _hid.open(path, osError);
             if (_handle != platform::kInvalidHandle)
                 return 0;
-            _channel.timer.Wait(kOpenRetryPauseMs);
+            _channel.timer.Wait(pauses::kHidOpenRetryMs);
         }
         releaseMutex();
-        _channel.timer.Wait(kErrorResetPauseMs);
+        _channel.timer.Wait(pauses::kHidErrorResetMs);
         return osError != 0 ? osError : platform::oserr::kFileNotFound;
     }
 
@@ -114,7 +112,7 @@ public:
     {
         std::uint8_t answer[kHidErrorResetStringSize] = {};
         _hid.indexedString(_handle, kHidErrorResetStringIndex, answer);
-        _channel.timer.Wait(kErrorResetPauseMs);
+        _channel.timer.Wait(pauses::kHidErrorResetMs);
         return result;
     }
 
@@ -191,15 +189,11 @@ private:
     Step writeData(std::span<const std::uint8_t> data)
     {
         // Data reports may carry a password: the report buffer is wiped whatever happens.
-        std::vector<std::uint8_t> report(_out);
-        struct Wipe {
-            std::vector<std::uint8_t>& bytes;
-            ~Wipe() { WipeBytes(bytes.data(), bytes.size()); }
-        } wipe{report};
+        WipedBuffer report(_out);
         std::uint32_t offset = 0;
         for (std::uint32_t r = 0; r < _reports; ++r) {
-            offset += BuildHidDataReport(data, offset, report);
-            const Step step = writeWhole(report, kHidDataOutShort);
+            offset += BuildHidDataReport(data, offset, report.span());
+            const Step step = writeWhole(report.span(), kHidDataOutShort);
             if (step.kind != Step::Done)
                 return step;
         }
@@ -263,7 +257,7 @@ int HidExchange(HidChannel& channel, const char* path, const std::uint8_t* block
     }
     if (channel.mutex == platform::kInvalidHandle)
         return kHidNoMutex;
-    const platform::WaitResult waited = mutexes.wait(channel.mutex, kMutexWaitMs);
+    const platform::WaitResult waited = mutexes.wait(channel.mutex, pauses::kHidMutexWaitMs);
     if (waited != platform::WaitResult::Signalled && waited != platform::WaitResult::Abandoned)
         return kHidMutexBusy;
 

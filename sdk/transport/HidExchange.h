@@ -3,6 +3,7 @@
 
 #include "platform/Handle.h"
 #include "sdk/core/DelayTimer.h"
+#include "sdk/core/Pauses.h"
 
 // What the exchanges of one command need besides the command: the collection's report mode,
 // the device's exchange mutex (made by the first exchange, released and closed when the
@@ -17,7 +18,7 @@ public:
     std::uint8_t reportMode = 0;
     platform::OsHandle mutex = platform::kInvalidHandle;
     UDV_CTimer timer;
-    std::uint32_t replyWaitMs = 5000;
+    std::uint32_t replyWaitMs = pauses::kHidReplyWaitMs;
 };
 
 // Carries one vendor command block with its data phase in HID reports to the collection at
