@@ -95,10 +95,12 @@ public:
 
 };
 
-// Values read from an INFO page.
-std::uint32_t InfoValuePH(const std::uint8_t* infoPage);          // "PH" at 502: BE32 at 504, else 0
-std::uint32_t InfoValue508(const std::uint8_t* infoPage);         // BE32 at 508
-std::uint32_t InfoValue508Halved(const std::uint8_t* infoPage);   // halved for device type 14
+// Sizes read from an INFO page, in sectors. The reserved sectors count only after their
+// "PH" mark (0 without it); the AP area has the public area's size, halved on devices of
+// type 14.
+std::uint32_t InfoReservedSectors(const std::uint8_t* infoPage);
+std::uint32_t InfoPublicSectors(const std::uint8_t* infoPage);
+std::uint32_t InfoApSectors(const std::uint8_t* infoPage);
 
 // Sends one block with the command pattern: request, target copy under the mask, send,
 // wipe the block. 1 when the target is not allowed.

@@ -28,7 +28,7 @@ int CSCSICommander::ReadWriteProtect(std::uint8_t* flag, std::uint8_t v)
     std::uint8_t header[8] = {};
     int result = ReadModeHeader(header, sizeof header, v);
     if (result == 0 && flag)
-        *flag = (header[3] & 0x80) ? 1 : 0;
+        *flag = (header[page::kModeDeviceParameter] & page::kModeWriteProtected) ? 1 : 0;
     return result;
 }
 
@@ -38,7 +38,7 @@ int CSCSICommander::ReadRdFlag(std::uint8_t* flag)
     if (ReadInfoPage(blocks::kSelectorRd, rd.data()) != 0)
         return 1;
     if (flag)
-        *flag = (rd[page::kRdFlags] & 0x08) ? 1 : 0;
+        *flag = (rd[page::kRdFlags] & page::kRdWriteProtected) ? 1 : 0;
     return 0;
 }
 
@@ -66,7 +66,7 @@ int CSCSICommander::ReadUnitSize(std::uint32_t* size, std::uint8_t* copyPlace, s
     switch (rd[page::kRdFormat]) {
     case page::kRdFormatA5:
         unit = bytes::le16(rd.data() + page::kRdA5Unit);
-        if (rd[page::kRdA5UnitHighMark] == 0xAA)
+        if (rd[page::kRdA5UnitHighMark] == page::kUnitHighValid)
             unit += std::uint32_t(bytes::le16(rd.data() + page::kRdA5UnitHigh)) * 65536u;
         break;
     case page::kRdFormatB5:
@@ -99,20 +99,18 @@ int CSCSICommander::ReadTotalSectors(std::uint32_t* total, const std::uint8_t* r
     }
     if (format != page::kRdFormatA5)
         return 2;
-    if (rdPage[16] != 'S' || rdPage[17] != 'W' || rdPage[18] != 2)
+    if (!std::equal(page::kRdA5MarkBytes.begin(), page::kRdA5MarkBytes.end(), rdPage + page::kRdA5Mark))
         return 3;
 
     const std::uint8_t layout = rdPage[page::kRdA5Layout];
     const std::uint32_t entries = rdPage[page::kRdA5EntryCount];
-    if (layout == 0xAD || layout == 0xDD) {
+    if (layout == page::kRdA5LayoutTableA || layout == page::kRdA5LayoutTableB) {
         // The table holds 16 entries; a page announcing more is not trusted.
         if (entries > page::kRdA5MaxEntries)
             return 4;
         std::array<std::uint32_t, page::kRdA5MaxEntries> table{};
-        table[0] = bytes::le16(rdPage + 25);
-        table[1] = bytes::le16(rdPage + 29);
-        for (std::uint32_t i = 2; i < table.size(); ++i)
-            table[i] = bytes::le16(rdPage + (i <= 4 ? 36 + 4 * i : 58 + 4 * i));
+        for (std::uint32_t i = 0; i < table.size(); ++i)
+            table[i] = bytes::le16(rdPage + page::kRdA5Entries[i]);
         if (entries > 2) {
             for (std::uint32_t i = 0; i < entries; ++i)
                 sum += table[i];
@@ -126,13 +124,13 @@ int CSCSICommander::ReadTotalSectors(std::uint32_t* total, const std::uint8_t* r
         std::uint32_t unit = 0;
         if (ReadUnitSize(&unit, nullptr, 0) != 0)
             return 1;
-        sum = std::uint32_t(bytes::le16(rdPage + 21)) * entries * unit;
+        sum = std::uint32_t(bytes::le16(rdPage + page::kRdA5EntryBlocks)) * entries * unit;
     }
 
     WipedBuffer info(kPageSize);
     if (ReadInfoPage(blocks::kSelectorInfo, info.data()) != 0)
         return 1;
-    if (info[page::kInfoSizeMarker] == 0xBC) {
+    if (info[page::kInfoSizeMarker] == page::kSizeMarkerValid) {
         std::uint32_t extra = 0;
         if (ReadExtraSectors(&extra) != 0)
             return 1;
@@ -143,20 +141,20 @@ int CSCSICommander::ReadTotalSectors(std::uint32_t* total, const std::uint8_t* r
     return 0;
 }
 
-std::uint32_t InfoValuePH(const std::uint8_t* infoPage)
+std::uint32_t InfoReservedSectors(const std::uint8_t* infoPage)
 {
-    if (infoPage[page::kInfoPH] == 'P' && infoPage[page::kInfoPH + 1] == 'H')
-        return bytes::be32(infoPage + page::kInfoPH + 2);
+    if (infoPage[page::kInfoReservedMark] == 'P' && infoPage[page::kInfoReservedMark + 1] == 'H')
+        return bytes::be32(infoPage + page::kInfoReservedSectors);
     return 0;
 }
 
-std::uint32_t InfoValue508(const std::uint8_t* infoPage)
+std::uint32_t InfoPublicSectors(const std::uint8_t* infoPage)
 {
-    return bytes::be32(infoPage + page::kInfo508);
+    return bytes::be32(infoPage + page::kInfoPublicSectors);
 }
 
-std::uint32_t InfoValue508Halved(const std::uint8_t* infoPage)
+std::uint32_t InfoApSectors(const std::uint8_t* infoPage)
 {
-    const std::uint32_t value = InfoValue508(infoPage);
+    const std::uint32_t value = InfoPublicSectors(infoPage);
     return infoPage[page::kInfoDeviceType] == 14 ? value >> 1 : value;
 }

@@ -20,7 +20,7 @@ std::uint16_t DeviceCodeOf(const std::uint8_t* identityPage)
 
 bool DeviceFlagOf(const std::uint8_t* identityPage)
 {
-    return ControllerCodeOf(identityPage) == 0x2230 || identityPage[page::kIdDeviceFlag] == 0x0B;
+    return ControllerCodeOf(identityPage) == 0x2230 || identityPage[page::kIdDeviceFlag] == page::kDeviceFlagSet;
 }
 
 bool CheckSupported(const std::uint8_t* identityPage, const std::uint8_t* infoPage)

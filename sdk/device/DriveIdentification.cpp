@@ -22,7 +22,8 @@ bool startsWith(const std::uint8_t* at, const char* text, std::size_t n)
 
 bool filterMatches(const std::uint8_t* inquiry, const char* filter, std::uint32_t length)
 {
-    return filter == nullptr || std::memcmp(inquiry + 16, filter, std::min<std::uint32_t>(length, 28)) == 0;
+    const std::uint32_t compared = std::min<std::uint32_t>(length, page::kInquiryProductBytes);
+    return filter == nullptr || std::memcmp(inquiry + page::kInquiryProduct, filter, compared) == 0;
 }
 
 // The drive letters C..Z that are removable, fixed or CD-ROM drives carrying the controller.
@@ -55,7 +56,7 @@ int IdentifyDrive(char driveLetter, const char* productFilter, std::uint32_t fil
     std::uint8_t inquiry[44] = {};
     if (int result = drive.Inquiry(inquiry))
         return result;
-    const std::uint8_t* sig = inquiry + 36;
+    const std::uint8_t* sig = inquiry + page::kInquirySignature;
     if (startsWith(sig, "PMAP1234", 8))
         return filterMatches(inquiry, productFilter, filterLength) ? 0 : 3;
     if (startsWith(sig, "bN", 2) && startsWith(sig + 2, "AND", 3) && startsWith(sig + 5, "123", 3))
@@ -64,7 +65,7 @@ int IdentifyDrive(char driveLetter, const char* productFilter, std::uint32_t fil
         drive.SwitchFfapMode();
         return filterMatches(inquiry, productFilter, filterLength) ? 0 : 3;
     }
-    if (startsWith(inquiry + 32, "PMAP", 4))
+    if (startsWith(inquiry + page::kInquiryFamilyMark, "PMAP", 4))
         return filterMatches(inquiry, productFilter, filterLength) ? 0 : 3;
     return 3;
 }
@@ -125,7 +126,7 @@ std::uint32_t ListDisks(TokenRecord* records, const std::uint32_t* vendorIds, co
         TokenRecord& record = records[devices++];
         record.driveLetters[lun] = letter;
         record.deviceType = info[page::kInfoDeviceType];
-        record.deviceFlag = identity[page::kIdDeviceFlag] == 0x0B ? 1 : 0;
+        record.deviceFlag = identity[page::kIdDeviceFlag] == page::kDeviceFlagSet ? 1 : 0;
         std::memcpy(record.serial, slot, kSerialSlotSize);
         record.deviceCode = DeviceCodeOf(identity);
     }

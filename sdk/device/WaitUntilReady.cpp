@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+#include "sdk/commands/PageLayout.h"
+
 int WaitUntilReady(UDV_CDevice& device, bool wantSense, std::uint8_t* sense, std::uint32_t senseSize,
                    std::uint32_t tries, std::uint32_t intervalMs, std::optional<std::uint8_t> stopKey)
 {
@@ -13,7 +15,7 @@ int WaitUntilReady(UDV_CDevice& device, bool wantSense, std::uint8_t* sense, std
     for (std::uint32_t i = 0; i < tries + 1; ++i) {
         std::uint8_t buffer[32] = {};
         last = device.TestUnitReady(buffer);
-        if (stopKey && buffer[2] == *stopKey)
+        if (stopKey && buffer[page::kSenseKey] == *stopKey)
             break;
         if (last == 0)
             return 0;

@@ -234,7 +234,7 @@ extern "C" int UDV_ResizePublicPartition(char drive, uint32_t publicSectors, con
             return UDV_ERR_DRIVE_INFO;
         if (device.ReadExtraSectors(&plan.extra) != 0)
             return UDV_ERR_CAPACITY;
-        if (int planned = planResize(publicSectors, unit, plan, InfoValue508(info)))
+        if (int planned = planResize(publicSectors, unit, plan, InfoPublicSectors(info)))
             return planned;
 
         Resizer resizer{device, *roles, publicLetter, secureLetter, type == 8};

@@ -229,14 +229,14 @@ TEST_F(Conformance, PageFiguresAgreeWithTheLunCapacities)
         std::uint8_t info[528] = {};
         ASSERT_EQ(d.ReadInfoPage(kInfo, info), 0);
         EXPECT_EQ(info[172], c.type);
-        const std::uint32_t reserved = InfoValuePH(info);
+        const std::uint32_t reserved = InfoReservedSectors(info);
 
         std::int64_t publicSize = 0, apSize = 0;
         for (std::size_t lun = 0; lun < slots.size(); ++lun) {
             if (slots[lun].role == emulator::LunRole::Public || slots[lun].role == emulator::LunRole::Shared)
-                publicSize = InfoValue508(info);
+                publicSize = InfoPublicSectors(info);
             if (slots[lun].role == emulator::LunRole::Ap)
-                apSize = InfoValue508Halved(info);
+                apSize = InfoApSectors(info);
         }
         if (c.type == 3 && publicSize == 0)
             publicSize = total - reserved;
@@ -378,7 +378,7 @@ TEST_F(Conformance, PartitionBoundaryMovesAndResizesTheLuns)
             EXPECT_EQ(capacity(e, 0), 63 * 2048 - c.publicSectors);
             std::uint8_t info[528] = {};
             ASSERT_EQ(e.ReadInfoPage(kInfo, info), 0);
-            EXPECT_EQ(InfoValue508(info), c.publicSectors);
+            EXPECT_EQ(InfoPublicSectors(info), c.publicSectors);
         } else {
             EXPECT_EQ(capacity(e, 1), before);
         }

@@ -74,6 +74,15 @@ TEST_F(PageReaders, TotalSectorsSumsEveryEntryWhenThereAreMore)
     std::uint32_t total = 0;
     EXPECT_EQ(device.ReadTotalSectors(&total, rd.data()), 0);
     EXPECT_EQ(total, 2u * (1 + 2 + 3 + 4 + 5 + 6));
+
+    // A full table: each entry is a bit of its own, so an entry read from a wrong place shows.
+    auto full = rdA5(0xAD, 16, 2);
+    const int allOffsets[] = {25, 29, 44, 48, 52, 78, 82, 86, 90, 94, 98, 102, 106, 110, 114, 118};
+    for (int i = 0; i < 16; ++i)
+        bytes::putLe16(&full[allOffsets[i]], static_cast<std::uint16_t>(1u << i));
+    serveInfo(page());
+    EXPECT_EQ(device.ReadTotalSectors(&total, full.data()), 0);
+    EXPECT_EQ(total, 2u * 0xFFFFu);
 }
 
 TEST_F(PageReaders, InfoSectorCountReplacesTheComputedTotal)
@@ -207,14 +216,14 @@ TEST(InfoValues, ReadFromTheirOffsets)
     auto info = page();
     bytes::putBe32(&info[504], 0x1000);
     bytes::putBe32(&info[508], 2048);
-    EXPECT_EQ(InfoValuePH(info.data()), 0u) << "without the PH mark";
+    EXPECT_EQ(InfoReservedSectors(info.data()), 0u) << "without the PH mark";
     info[502] = 'P';
     info[503] = 'H';
-    EXPECT_EQ(InfoValuePH(info.data()), 0x1000u);
-    EXPECT_EQ(InfoValue508(info.data()), 2048u);
-    EXPECT_EQ(InfoValue508Halved(info.data()), 2048u);
+    EXPECT_EQ(InfoReservedSectors(info.data()), 0x1000u);
+    EXPECT_EQ(InfoPublicSectors(info.data()), 2048u);
+    EXPECT_EQ(InfoApSectors(info.data()), 2048u);
     info[172] = 14;
-    EXPECT_EQ(InfoValue508Halved(info.data()), 1024u);
+    EXPECT_EQ(InfoApSectors(info.data()), 1024u);
 }
 
 }  // namespace
