@@ -9,18 +9,18 @@
 #include "sdk/core/ByteOrder.h"
 #include "sdk/core/WipedBuffer.h"
 
-int CSCSICommander::CheckPasswordText(const char* text, std::uint32_t length)
+PasswordText CSCSICommander::CheckPasswordText(const char* text, std::uint32_t length)
 {
     if (text == nullptr)
-        return 1;
+        return PasswordText::Missing;
     if (length == 0)
-        return 2;
+        return PasswordText::Empty;
     for (std::uint32_t i = 0; i < length; ++i) {
         const auto c = static_cast<unsigned char>(text[i]);
         if (c <= 0x20 || c >= 0x7F)
-            return 4;
+            return PasswordText::OutsideAlphabet;
     }
-    return 0;
+    return PasswordText::Valid;
 }
 
 int CSCSICommander::ReadWriteProtect(std::uint8_t* flag, std::uint8_t v)
@@ -32,34 +32,34 @@ int CSCSICommander::ReadWriteProtect(std::uint8_t* flag, std::uint8_t v)
     return result;
 }
 
-int CSCSICommander::ReadRdFlag(std::uint8_t* flag)
+PageRead CSCSICommander::ReadRdFlag(std::uint8_t* flag)
 {
     WipedBuffer rd(kPageSize);
     if (ReadInfoPage(blocks::kSelectorRd, rd.data()) != 0)
-        return 1;
+        return PageRead::PageUnreadable;
     if (flag)
         *flag = (rd[page::kRdFlags] & page::kRdWriteProtected) ? 1 : 0;
-    return 0;
+    return PageRead::Done;
 }
 
-int CSCSICommander::ReadHint(char* buffer, std::uint32_t length)
+PageRead CSCSICommander::ReadHint(char* buffer, std::uint32_t length)
 {
     if (buffer == nullptr || length == 0)
-        return 1;
+        return PageRead::BadArgument;
     WipedBuffer identity(kPageSize);
     if (ReadInfoPage(blocks::kSelectorIdentity, identity.data()) != 0)
-        return 2;
+        return PageRead::PageUnreadable;
     std::memcpy(buffer, identity.data() + page::kIdHint, std::min<std::uint32_t>(length, page::kHintBytes));
-    return 0;
+    return PageRead::Done;
 }
 
-int CSCSICommander::ReadUnitSize(std::uint32_t* size, std::uint8_t* copyPlace, std::uint32_t room)
+PageRead CSCSICommander::ReadUnitSize(std::uint32_t* size, std::uint8_t* copyPlace, std::uint32_t room)
 {
     if (copyPlace != nullptr && room < kPageSize)
-        return 1;
+        return PageRead::NoRoom;
     WipedBuffer rd(kPageSize);
     if (ReadInfoPage(blocks::kSelectorRd, rd.data()) != 0)
-        return 2;
+        return PageRead::PageUnreadable;
     if (copyPlace)
         std::memcpy(copyPlace, rd.data(), kPageSize);
     std::uint32_t unit = 0;
@@ -73,19 +73,19 @@ int CSCSICommander::ReadUnitSize(std::uint32_t* size, std::uint8_t* copyPlace, s
         unit = bytes::le32(rd.data() + page::kRdB5Unit);
         break;
     default:
-        return 3;
+        return PageRead::UnknownFormat;
     }
     if (size)
         *size = unit;
-    return 0;
+    return PageRead::Done;
 }
 
-int CSCSICommander::ReadTotalSectors(std::uint32_t* total, const std::uint8_t* rdPage)
+PageRead CSCSICommander::ReadTotalSectors(std::uint32_t* total, const std::uint8_t* rdPage)
 {
     WipedBuffer local(kPageSize);
     if (rdPage == nullptr) {
         if (ReadInfoPage(blocks::kSelectorRd, local.data()) != 0)
-            return 1;
+            return PageRead::PageUnreadable;
         rdPage = local.data();
     }
 
@@ -95,19 +95,19 @@ int CSCSICommander::ReadTotalSectors(std::uint32_t* total, const std::uint8_t* r
         sum = bytes::le32(rdPage + page::kRdB5Blocks) * bytes::le32(rdPage + page::kRdB5Unit);
         if (total)
             *total = sum;
-        return 0;
+        return PageRead::Done;
     }
     if (format != page::kRdFormatA5)
-        return 2;
+        return PageRead::UnknownFormat;
     if (!std::equal(page::kRdA5MarkBytes.begin(), page::kRdA5MarkBytes.end(), rdPage + page::kRdA5Mark))
-        return 3;
+        return PageRead::MarkMissing;
 
     const std::uint8_t layout = rdPage[page::kRdA5Layout];
     const std::uint32_t entries = rdPage[page::kRdA5EntryCount];
     if (layout == page::kRdA5LayoutTableA || layout == page::kRdA5LayoutTableB) {
         // The table holds 16 entries; a page announcing more is not trusted.
         if (entries > page::kRdA5MaxEntries)
-            return 4;
+            return PageRead::TooManyEntries;
         std::array<std::uint32_t, page::kRdA5MaxEntries> table{};
         for (std::uint32_t i = 0; i < table.size(); ++i)
             table[i] = bytes::le16(rdPage + page::kRdA5Entries[i]);
@@ -122,23 +122,23 @@ int CSCSICommander::ReadTotalSectors(std::uint32_t* total, const std::uint8_t* r
         sum *= bytes::le16(rdPage + page::kRdA5Unit);
     } else {
         std::uint32_t unit = 0;
-        if (ReadUnitSize(&unit, nullptr, 0) != 0)
-            return 1;
+        if (ReadUnitSize(&unit, nullptr, 0) != PageRead::Done)
+            return PageRead::PageUnreadable;
         sum = std::uint32_t(bytes::le16(rdPage + page::kRdA5EntryBlocks)) * entries * unit;
     }
 
     WipedBuffer info(kPageSize);
     if (ReadInfoPage(blocks::kSelectorInfo, info.data()) != 0)
-        return 1;
+        return PageRead::PageUnreadable;
     if (info[page::kInfoSizeMarker] == page::kSizeMarkerValid) {
         std::uint32_t extra = 0;
         if (ReadExtraSectors(&extra) != 0)
-            return 1;
+            return PageRead::PageUnreadable;
         sum = bytes::le32(info.data() + page::kInfoSectorCount) + extra;
     }
     if (total)
         *total = sum;
-    return 0;
+    return PageRead::Done;
 }
 
 std::uint32_t InfoReservedSectors(const std::uint8_t* infoPage)

@@ -24,7 +24,7 @@ int CSCSICommander::TestUnitReady(std::uint8_t* senseBuffer)
 int CSCSICommander::RequestSense(std::uint8_t* buffer, std::uint32_t size, std::uint8_t v)
 {
     if (buffer == nullptr || size < 18)
-        return 1;
+        return ResultOf(CommandFailure::BadArgument);
     CommandBlock block = blocks::requestSense(v);
     return SendCommand(*this, block, kMaskAllKinds, kFromDevice, buffer, 18, 10);
 }
@@ -32,7 +32,7 @@ int CSCSICommander::RequestSense(std::uint8_t* buffer, std::uint32_t size, std::
 int CSCSICommander::Inquiry(std::uint8_t* buffer)
 {
     if (buffer == nullptr)
-        return 1;
+        return ResultOf(CommandFailure::BadArgument);
     WipedBuffer reply(44);
     CommandBlock block = blocks::inquiry();
     int result = SendCommand(*this, block, kMaskNoHid, kFromDevice, reply.data(), 44, 10);
@@ -44,7 +44,7 @@ int CSCSICommander::Inquiry(std::uint8_t* buffer)
 int CSCSICommander::ReadCapacity(std::uint8_t* buffer, std::uint8_t unit)
 {
     if (buffer == nullptr)
-        return 1;
+        return ResultOf(CommandFailure::BadArgument);
     CommandBlock block = blocks::readCapacity(unit);
     return SendCommand(*this, block, kMaskNotReserved, kFromDevice, buffer, 8, 20);
 }
@@ -53,7 +53,7 @@ int CSCSICommander::WriteSectors(std::uint32_t address, std::uint32_t count, con
                                  std::uint8_t v, std::uint32_t multiplier)
 {
     if (buffer == nullptr)
-        return 1;
+        return ResultOf(CommandFailure::BadArgument);
     const std::uint32_t length = count * static_cast<std::uint8_t>(multiplier) * kSectorSize;
     CommandBlock block = blocks::writeSectors(address, count, Kind() == kTargetHidPath, v);
     return SendCommand(*this, block, kMaskAllKinds, kToDevice, const_cast<std::uint8_t*>(buffer), length, 10);
@@ -63,7 +63,7 @@ int CSCSICommander::WriteSectorDirect(std::uint32_t address, std::uint32_t count
                                       std::uint8_t v, std::uint32_t multiplier)
 {
     if (buffer == nullptr)
-        return 1;
+        return ResultOf(CommandFailure::BadArgument);
     const std::uint32_t blocksToSend = count * static_cast<std::uint8_t>(multiplier);
     for (std::uint32_t i = 0; i < blocksToSend; ++i) {
         CommandBlock block = blocks::writeSectorDirect(address + i, v);
@@ -77,7 +77,7 @@ int CSCSICommander::WriteSectorDirect(std::uint32_t address, std::uint32_t count
 int CSCSICommander::ReadModeHeader(std::uint8_t* buffer, std::uint32_t size, std::uint8_t v)
 {
     if (buffer == nullptr || size < 8)
-        return 1;
+        return ResultOf(CommandFailure::BadArgument);
     CommandBlock block = blocks::readModeHeader(v);
     return SendCommand(*this, block, kMaskAllKinds, kFromDevice, buffer, 8, 10);
 }
@@ -85,7 +85,7 @@ int CSCSICommander::ReadModeHeader(std::uint8_t* buffer, std::uint32_t size, std
 int CSCSICommander::ReadInfoPage(const std::uint8_t* selector, std::uint8_t* buffer)
 {
     if (buffer == nullptr)
-        return 1;
+        return ResultOf(CommandFailure::BadArgument);
     const std::uint32_t length = Kind() == kTargetHidPath ? kHidPageSize : kPageSize;
     WipedBuffer page(kPageSize);
     CommandBlock block = blocks::readInfoPage(selector);
@@ -99,8 +99,8 @@ int CSCSICommander::ReadExtraSectors(std::uint32_t* value)
 {
     WipedBuffer reply(4);
     CommandBlock block = blocks::readExtraSectors();
-    if (SendCommand(*this, block, kMaskAllKinds, kFromDevice, reply.data(), 4, 10) != 0)
-        return 1;
+    if (int sent = SendCommand(*this, block, kMaskAllKinds, kFromDevice, reply.data(), 4, 10))
+        return sent;
     if (value)
         *value = bytes::le32(reply.data());
     return 0;
@@ -171,7 +171,7 @@ int CSCSICommander::SetPartitionBoundary(std::uint32_t publicSectors, std::uint8
 int CSCSICommander::SubmitPassword(const char* text, std::uint32_t length, bool unmarked)
 {
     if (text == nullptr)
-        return 1;
+        return ResultOf(CommandFailure::BadArgument);
     WipedBuffer data(kPasswordBlockSize);
     blocks::passwordData(text, length, data.span());
     CommandBlock block = blocks::submitPassword(unmarked);

@@ -72,5 +72,5 @@ void PasswordDevice::RetargetAndWait(char driveLetter, bool wantSense, std::opti
 bool ValidPassword(const char* text, std::uint32_t length)
 {
     return text != nullptr && length >= 1 && length <= kMaxPasswordBytes &&
-           CSCSICommander::CheckPasswordText(text, length) == 0;
+           CSCSICommander::CheckPasswordText(text, length) == PasswordText::Valid;
 }

@@ -7,7 +7,7 @@
 #include "sdk/device/VolumeAccess.h"
 #include "sdk/device/WaitUntilReady.h"
 
-int HeldVolume::Acquire(char driveLetter)
+VolumeStep HeldVolume::Acquire(char driveLetter)
 {
     Release(0);
     return AcquireVolume(_device, driveLetter, _handle);

@@ -4,6 +4,7 @@
 
 #include "platform/Handle.h"
 #include "sdk/device/UDV_CDevice.h"
+#include "sdk/device/VolumeAccess.h"
 
 // Steps shared by the resize and the reset.
 
@@ -16,8 +17,8 @@ public:
     HeldVolume(const HeldVolume&) = delete;
     HeldVolume& operator=(const HeldVolume&) = delete;
 
-    // AcquireVolume on the letter; 0 or 240..242.
-    int Acquire(char driveLetter);
+    // AcquireVolume on the letter.
+    VolumeStep Acquire(char driveLetter);
     // Releases the volume when one is held, then pauses `pauseMs`.
     void Release(std::uint32_t pauseMs);
     bool Held() const { return _handle != platform::kInvalidHandle; }

@@ -4,13 +4,13 @@
 
 #include "sdk/commands/PageLayout.h"
 
-int WaitUntilReady(UDV_CDevice& device, bool wantSense, std::uint8_t* sense, std::uint32_t senseSize,
+ReadyPoll WaitUntilReady(UDV_CDevice& device, bool wantSense, std::uint8_t* sense, std::uint32_t senseSize,
                    std::uint32_t tries, std::uint32_t intervalMs, std::optional<std::uint8_t> stopKey)
 {
     if (device.Kind() == kTargetHidPath)
-        return 2;
+        return ReadyPoll::HidTarget;
     if (wantSense && (sense == nullptr || senseSize == 0))
-        return 1;
+        return ReadyPoll::NoSensePlace;
     int last = 0;
     for (std::uint32_t i = 0; i < tries + 1; ++i) {
         std::uint8_t buffer[32] = {};
@@ -18,12 +18,12 @@ int WaitUntilReady(UDV_CDevice& device, bool wantSense, std::uint8_t* sense, std
         if (stopKey && buffer[page::kSenseKey] == *stopKey)
             break;
         if (last == 0)
-            return 0;
+            return ReadyPoll::Polled;
         device.timer.Wait(intervalMs);
     }
     if (last != 0 && wantSense)
         device.RequestSense(sense, senseSize, 0);
-    return 0;
+    return ReadyPoll::Polled;
 }
 
 void PollReady(UDV_CDevice& device, pauses::Polling polling, bool wantSense)

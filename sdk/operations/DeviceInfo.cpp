@@ -13,6 +13,7 @@
 #include "sdk/device/IdentityText.h"
 #include "sdk/device/LunRoles.h"
 #include "sdk/device/SdkState.h"
+#include "sdk/operations/ResultCodes.h"
 #include "sdk/operations/SdkFailure.h"
 #include "sdk/udv.h"
 
@@ -123,7 +124,7 @@ extern "C" int UDV_GetDeviceInfo(char drive, UDV_DeviceInfo* info)
         }
 
         std::uint32_t total = 0;
-        if (device.ReadTotalSectors(&total, nullptr) != 0)
+        if (device.ReadTotalSectors(&total, nullptr) != PageRead::Done)
             return UDV_ERR_CAPACITY;
         const std::uint32_t reserved = InfoReservedSectors(infoPage);
         info->reservedSectors = reserved;
@@ -178,7 +179,7 @@ extern "C" int UDV_GetUnitSize(char drive, uint32_t* unitSectors)
             return opened;
         std::uint8_t rd[kPageSize] = {};
         std::uint32_t unit = 0;
-        if (device.ReadUnitSize(&unit, rd, sizeof rd) != 0)
+        if (device.ReadUnitSize(&unit, rd, sizeof rd) != PageRead::Done)
             return UDV_ERR_DRIVE_INFO;
         std::memcpy(record->rdPage, rd, kPageSize);
         *unitSectors = unit;
@@ -218,13 +219,12 @@ extern "C" int UDV_GetWriteProtect(char drive, uint8_t* flag)
                 // The search asks every drive, one at a time: it must not hold this device
                 // meanwhile, or two searches from two devices would wait on each other.
                 device.lock.Release();
-                const int found = FindSiblingDrive(drive, static_cast<std::uint32_t>(index), sibling, siblingType);
+                const SiblingSearch found =
+                    FindSiblingDrive(drive, static_cast<std::uint32_t>(index), sibling, siblingType);
                 if (!device.lock.Acquire(record->driveLetters, kMaxLuns))
                     return UDV_ERR_DEVICE_IN_USE;
-                if (found == 1)
-                    return UDV_ERR_DRIVE_NOT_FOUND;
-                if (found == 2)
-                    return UDV_ERR_PARAMETER;
+                if (found != SiblingSearch::Done)
+                    return UdvCode(found);
                 if (siblingType != platform::DriveType::Removable)
                     return UDV_ERR_DEVICE;
                 query = sibling;
@@ -266,8 +266,8 @@ extern "C" int UDV_isHID(uint32_t* flag)
         if (flag == nullptr)
             return UDV_ERR_PARAMETER;
         UDV_CDevice probe;
-        if (IsAdministrator(probe) == 2)
-            return UDV_ERR_VERSION_PROBE;
+        if (const RightsProbe probed = IsAdministrator(probe); probed != RightsProbe::Read)
+            return UdvCode(probed);
         *flag = probe.administrator ? 0 : 1;
         return UDV_OK;
     });

@@ -10,6 +10,7 @@
 #include "sdk/device/PasswordDevice.h"
 #include "sdk/device/SdkState.h"
 #include "sdk/device/VolumeAccess.h"
+#include "sdk/operations/ResultCodes.h"
 #include "sdk/operations/SdkFailure.h"
 #include "sdk/udv.h"
 
@@ -25,8 +26,8 @@ bool isLetter(char c)
 // Takes the secure volume away from the file system and aims the commands at its handle.
 int takeSecureVolume(PasswordDevice& d, platform::OsHandle& handle)
 {
-    if (int acquired = AcquireVolume(d.device, d.SecureLetter(), handle))
-        return acquired;
+    if (const VolumeStep step = AcquireVolume(d.device, d.SecureLetter(), handle); step != VolumeStep::Done)
+        return UdvCode(step);
     if (!d.Hid())
         d.device.SetTarget(0, handle);
     return 0;
@@ -40,7 +41,7 @@ int finish(PasswordDevice& d, char drive, platform::OsHandle& handle, int result
         SdkWait(pauses::kVolumeReleaseMs);
     }
     d.RetargetAndWait(drive, false, kSenseNotReady);
-    return MapVolumeResult(result);
+    return result;
 }
 
 }  // namespace

@@ -18,6 +18,7 @@
 #include "sdk/device/VolumeAccess.h"
 #include "sdk/device/WaitUntilReady.h"
 #include "sdk/format/FormatVolume.h"
+#include "sdk/operations/ResultCodes.h"
 #include "sdk/operations/SdkFailure.h"
 #include "sdk/udv.h"
 
@@ -61,7 +62,7 @@ struct Resetter {
     {
         HeldVolume volume(device);
         RecordedResult result;
-        result.Record(volume.Acquire(targetLetter));
+        result.Record(UdvCode(volume.Acquire(targetLetter)));
         AimAt(device, volume);
         Settle(device);
         result.Record(formatTarget());
@@ -79,7 +80,7 @@ struct Resetter {
         HeldVolume volume(device);
         const int result = [&]() -> int {
             if (device.administrator) {
-                if (int acquired = volume.Acquire(targetLetter))
+                if (int acquired = UdvCode(volume.Acquire(targetLetter)))
                     return acquired;
                 AimAt(device, volume);
             }
@@ -105,7 +106,7 @@ struct Resetter {
                 return UDV_ERR_DRIVE_INFO;
             if (device.administrator) {
                 volume.Release(pauses::kResetVolumeReleaseMs);
-                if (int acquired = volume.Acquire(targetLetter))
+                if (int acquired = UdvCode(volume.Acquire(targetLetter)))
                     return acquired;
                 AimAt(device, volume);
             }
@@ -187,6 +188,6 @@ extern "C" int UDV_ResetPassword(char drive, const char* volumeLabel, uint32_t m
         // Mode 1 formats the area again and answers for what it leaves: a failure while
         // wiping the open area (a volume another program held a moment) no longer matters
         // once the erase, the format and the password removal have worked.
-        return MapVolumeResult(mode == 1 ? resetter.rebuildSecureArea() : openArea);
+        return mode == 1 ? resetter.rebuildSecureArea() : openArea;
     });
 }

@@ -15,6 +15,7 @@
 #include "sdk/device/VolumeAccess.h"
 #include "sdk/device/WaitUntilReady.h"
 #include "sdk/format/FormatVolume.h"
+#include "sdk/operations/ResultCodes.h"
 #include "sdk/operations/SdkFailure.h"
 #include "sdk/udv.h"
 
@@ -75,9 +76,9 @@ struct Resizer {
         for (bool secondPass = false;; secondPass = true) {
             if (device.administrator) {
                 if (!shared)
-                    if (int acquired = publicVolume.Acquire(publicLetter))
+                    if (int acquired = UdvCode(publicVolume.Acquire(publicLetter)))
                         return acquired;
-                if (int acquired = secureVolume.Acquire(secureLetter))
+                if (int acquired = UdvCode(secureVolume.Acquire(secureLetter)))
                     return acquired;
                 AimAt(device, secureVolume);
             }
@@ -117,8 +118,8 @@ struct Resizer {
         RecordedResult result;
         bool publicReady = true, secureReady = true;
         if (device.administrator) {
-            publicReady = result.Record(publicVolume.Acquire(publicLetter)) == 0;
-            secureReady = result.Record(secureVolume.Acquire(secureLetter)) == 0;
+            publicReady = result.Record(UdvCode(publicVolume.Acquire(publicLetter))) == 0;
+            secureReady = result.Record(UdvCode(secureVolume.Acquire(secureLetter))) == 0;
         }
         if (secureReady) {
             AimAt(device, secureVolume);
@@ -144,7 +145,7 @@ struct Resizer {
     {
         HeldVolume volume(device);
         RecordedResult result;
-        bool ready = !device.administrator || result.Record(volume.Acquire(publicLetter)) == 0;
+        bool ready = !device.administrator || result.Record(UdvCode(volume.Acquire(publicLetter))) == 0;
         AimAt(device, volume);
         PollReady(device, pauses::kReadyPoll, false);
         if (ready && format && FormatVolume(device, 0, plan.newSecure, 0, secureLabel ? secureLabel : "") != 0)
@@ -155,7 +156,7 @@ struct Resizer {
         if (device.administrator) {
             volume.Release(pauses::kVolumeReleaseMs);
             AimAt(device, publicLetter);
-            ready = result.Record(volume.Acquire(publicLetter)) == 0;
+            ready = result.Record(UdvCode(volume.Acquire(publicLetter))) == 0;
             AimAt(device, volume);
         }
         if (ready)
@@ -194,7 +195,7 @@ extern "C" int UDV_ResizePublicPartition(char drive, uint32_t publicSectors, con
 
         std::uint8_t rd[kPageSize] = {};
         std::uint32_t unit = 0;
-        if (device.ReadUnitSize(&unit, rd, sizeof rd) != 0 || unit == 0)
+        if (device.ReadUnitSize(&unit, rd, sizeof rd) != PageRead::Done || unit == 0)
             return UDV_ERR_DRIVE_INFO;
         std::memcpy(record->rdPage, rd, kPageSize);
 
@@ -221,7 +222,7 @@ extern "C" int UDV_ResizePublicPartition(char drive, uint32_t publicSectors, con
             return UDV_ERR_DRIVE_INFO;
         if (flag)
             return UDV_ERR_WRITE_PROTECTED;
-        if (device.ReadRdFlag(&flag) != 0)
+        if (device.ReadRdFlag(&flag) != PageRead::Done)
             return UDV_ERR_DRIVE_INFO;
         if (flag)
             return UDV_ERR_WRITE_PROTECTED;
@@ -230,7 +231,7 @@ extern "C" int UDV_ResizePublicPartition(char drive, uint32_t publicSectors, con
 
         // The sizes are settled before anything is written, so a refused size changes nothing.
         ResizePlan plan;
-        if (device.ReadTotalSectors(&plan.total, rd) != 0)
+        if (device.ReadTotalSectors(&plan.total, rd) != PageRead::Done)
             return UDV_ERR_DRIVE_INFO;
         if (device.ReadExtraSectors(&plan.extra) != 0)
             return UDV_ERR_CAPACITY;
@@ -281,6 +282,6 @@ extern "C" int UDV_ResizePublicPartition(char drive, uint32_t publicSectors, con
         device.SelectUnit(static_cast<std::uint8_t>(roles->pub));
         SdkWait(pauses::kUnitSelectMs);
         PollReady(device, pauses::kResizeEndPoll, result.Failed());
-        return MapVolumeResult(result.Value());
+        return result.Value();
     });
 }

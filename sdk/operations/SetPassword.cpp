@@ -11,6 +11,7 @@
 #include "sdk/device/VolumeAccess.h"
 #include "sdk/device/WaitUntilReady.h"
 #include "sdk/format/FormatVolume.h"
+#include "sdk/operations/ResultCodes.h"
 #include "sdk/operations/SdkFailure.h"
 #include "sdk/udv.h"
 
@@ -42,8 +43,8 @@ int eraseAndWrite(PasswordDevice& d, const WipedBuffer& password, std::uint32_t 
                   platform::OsHandle& handle)
 {
     if (d.device.administrator) {
-        if (int acquired = AcquireVolume(d.device, d.SecureLetter(), handle))
-            return acquired;
+        if (const VolumeStep step = AcquireVolume(d.device, d.SecureLetter(), handle); step != VolumeStep::Done)
+            return UdvCode(step);
         if (!d.Hid())
             d.device.SetTarget(0, handle);
     }
@@ -112,6 +113,6 @@ extern "C" int UDV_SetPassword_Hint(char drive, const char* password, uint32_t l
             SdkWait(pauses::kVolumeReleaseMs);
         }
         d.RetargetAndWait(d.SecureLetter(), result != 0, std::nullopt);
-        return MapVolumeResult(result);
+        return result;
     });
 }

@@ -88,7 +88,7 @@ public:
         command.resize(_out);
 
         for (int attempt = 0; attempt < kAttempts; ++attempt) {
-            Step step = writeWhole(command, kHidCommandShort);
+            Step step = writeWhole(command, ResultOf(TransportFailure::HidCommandShort));
             if (step.kind == Step::Done) {
                 if (dataIn && length <= kCombinedReadLimit)
                     step = readReplyWithStatus(data);
@@ -103,7 +103,7 @@ public:
                 return step.result;
             // A timed-out attempt starts over; whatever it gathered is overwritten.
         }
-        return resetAndFail(kHidStatusOrTimeout);
+        return resetAndFail(ResultOf(TransportFailure::HidStatusOrTimeout));
     }
 
     // Asks the device for its index-6 string, which makes it drop a failed exchange, and
@@ -180,7 +180,7 @@ private:
             if (t.osError != 0)
                 return failed(t.osError);
             if (t.bytes != _in)
-                return failed(kHidDataInLength);
+                return failed(ResultOf(TransportFailure::HidDataInLength));
             offset += TakeHidDataReport(report, data, offset);
         }
         return readStatus();
@@ -193,7 +193,7 @@ private:
         std::uint32_t offset = 0;
         for (std::uint32_t r = 0; r < _reports; ++r) {
             offset += BuildHidDataReport(data, offset, report.span());
-            const Step step = writeWhole(report.span(), kHidDataOutShort);
+            const Step step = writeWhole(report.span(), ResultOf(TransportFailure::HidDataOutShort));
             if (step.kind != Step::Done)
                 return step;
         }
@@ -210,7 +210,7 @@ private:
         if (t.osError != 0)
             return failed(t.osError);
         if (t.bytes != _in)
-            return failed(kHidStatusOrTimeout);
+            return failed(ResultOf(TransportFailure::HidStatusOrTimeout));
         if (HidStatusOf(status) != 0)
             return failed(kHidDeviceRefused);
         return Step::ends(0);
@@ -242,7 +242,7 @@ int HidExchange(HidChannel& channel, const char* path, const std::uint8_t* block
 {
     const std::uint8_t mode = channel.reportMode;
     if (mode != kHidModeTorm && mode != kHidModePmap)
-        return kHidBadModeOrMutex;
+        return ResultOf(TransportFailure::HidBadReportMode);
 
     // The device's mutex lives in the channel and is created on first use.
     auto& backend = platform::current();
@@ -252,19 +252,19 @@ int HidExchange(HidChannel& channel, const char* path, const std::uint8_t* block
         int osError = 0;
         const platform::OsHandle created = mutexes.create(HidMutexName(devicePath), osError);
         if (created == platform::kInvalidHandle)
-            return kHidBadModeOrMutex;
+            return ResultOf(TransportFailure::HidMutexNotMade);
         channel.mutex = created;
     }
     if (channel.mutex == platform::kInvalidHandle)
-        return kHidNoMutex;
+        return ResultOf(TransportFailure::HidNoMutex);
     const platform::WaitResult waited = mutexes.wait(channel.mutex, pauses::kHidMutexWaitMs);
     if (waited != platform::WaitResult::Signalled && waited != platform::WaitResult::Abandoned)
-        return kHidMutexBusy;
+        return ResultOf(TransportFailure::HidMutexBusy);
 
     Exchange exchange(channel, backend.hid(), mutexes);
     if (int opened = exchange.open(devicePath))
         return opened;
     if (!exchange.prepare())
-        return exchange.resetAndFail(kHidCaps);
+        return exchange.resetAndFail(ResultOf(TransportFailure::HidCaps));
     return exchange.run(mode, block, direction, std::span<std::uint8_t>(buffer, buffer ? length : 0));
 }

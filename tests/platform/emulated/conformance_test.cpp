@@ -94,15 +94,15 @@ TEST_F(Conformance, EveryCatalogueCommandIsAnswered)
     std::uint8_t flag = 9;
     EXPECT_EQ(d.ReadWriteProtect(&flag, 0), 0);
     EXPECT_EQ(flag, 0);
-    EXPECT_EQ(d.ReadRdFlag(&flag), 0);
+    EXPECT_EQ(d.ReadRdFlag(&flag), PageRead::Done);
     EXPECT_EQ(flag, 0);
 
     std::uint32_t value = 0;
     EXPECT_EQ(d.ReadExtraSectors(&value), 0);
     EXPECT_EQ(value, 2048u);
-    EXPECT_EQ(d.ReadUnitSize(&value, nullptr, 0), 0);
+    EXPECT_EQ(d.ReadUnitSize(&value, nullptr, 0), PageRead::Done);
     EXPECT_EQ(value, 2048u);
-    EXPECT_EQ(d.ReadTotalSectors(&value, nullptr), 0);
+    EXPECT_EQ(d.ReadTotalSectors(&value, nullptr), PageRead::Done);
     EXPECT_EQ(value, 64u * 2048);
 
     // The identity page carries the LUN it was read through.
@@ -222,9 +222,9 @@ TEST_F(Conformance, PageFiguresAgreeWithTheLunCapacities)
 
         CSCSICommander d{device.state.letters[0][0], kNullHandle};
         std::uint32_t unit = 0, total = 0;
-        ASSERT_EQ(d.ReadUnitSize(&unit, nullptr, 0), 0);
+        ASSERT_EQ(d.ReadUnitSize(&unit, nullptr, 0), PageRead::Done);
         EXPECT_EQ(unit, c.unit);
-        ASSERT_EQ(d.ReadTotalSectors(&total, nullptr), 0);
+        ASSERT_EQ(d.ReadTotalSectors(&total, nullptr), PageRead::Done);
         EXPECT_EQ(total, config.totalSectors);
         std::uint8_t info[528] = {};
         ASSERT_EQ(d.ReadInfoPage(kInfo, info), 0);
@@ -268,7 +268,7 @@ TEST_F(Conformance, SecurityStateMachine)
     ASSERT_EQ(setPassword(d, "secret1", "a hint"), 0);
     EXPECT_EQ(status(d).state, 0xA2);
     char hint[32] = {};
-    ASSERT_EQ(e.ReadHint(hint, sizeof hint), 0);
+    ASSERT_EQ(e.ReadHint(hint, sizeof hint), PageRead::Done);
     EXPECT_STREQ(hint, "a hint");
 
     // Logging out needs the password on this device.
@@ -324,7 +324,7 @@ TEST_F(Conformance, SecurityStateMachine)
     ASSERT_EQ(d.WritePasswordAndHint("secret3", 7, nullptr, 0, nullptr, 0, false), 0);
     EXPECT_EQ(status(d).state, 0xA0);
     std::memset(hint, 1, sizeof hint);
-    ASSERT_EQ(e.ReadHint(hint, sizeof hint), 0);
+    ASSERT_EQ(e.ReadHint(hint, sizeof hint), PageRead::Done);
     EXPECT_EQ(hint[0], 0);
 }
 
@@ -430,11 +430,11 @@ TEST_F(Conformance, FlagsOfTheRdPageAndModeSense)
     std::uint8_t flag = 0;
     ASSERT_EQ(d.ReadWriteProtect(&flag, 0), 0);
     EXPECT_EQ(flag, 1);
-    ASSERT_EQ(d.ReadRdFlag(&flag), 0);
+    ASSERT_EQ(d.ReadRdFlag(&flag), PageRead::Done);
     EXPECT_EQ(flag, 1);
     std::uint8_t rd[528] = {};
     std::uint32_t unit = 0;
-    ASSERT_EQ(d.ReadUnitSize(&unit, rd, sizeof rd), 0);
+    ASSERT_EQ(d.ReadUnitSize(&unit, rd, sizeof rd), PageRead::Done);
     EXPECT_EQ(rd[302], 'f');
 
     std::vector<std::uint8_t> sector(512, 1);
