@@ -34,7 +34,7 @@ CSCSICommander_Base::CSCSICommander_Base(char driveLetter, platform::OsHandle vo
 
 int CSCSICommander_Base::Execute(std::uint32_t, std::uint16_t, std::uint8_t, std::uint16_t)
 {
-    return 255;
+    return ResultOf(CommandFailure::NotSupported);
 }
 
 int CSCSICommander_Base::SetTarget(char driveLetter, platform::OsHandle volumeHandle)
@@ -101,7 +101,7 @@ int SendCommand(const CSCSICommander_Base& commander, CommandBlock& block, std::
                 std::uint8_t direction, std::uint8_t* buffer, std::uint32_t length, std::uint32_t timeoutSeconds)
 {
     CommandRequest request;
-    int result = 1;
+    int result = ResultOf(CommandFailure::TargetNotAllowed);
     if (commander.CopyTargetInto(&request, allowedKinds) == 0)
         result = request.Send(block.data(), direction, buffer, length, timeoutSeconds);
     WipeBytes(block.data(), block.size());

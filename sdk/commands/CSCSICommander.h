@@ -3,7 +3,9 @@
 
 #include "platform/Handle.h"
 #include "sdk/commands/CommandBlocks.h"
+#include "sdk/commands/CommandFailure.h"
 #include "sdk/commands/DeviceTarget.h"
+#include "sdk/commands/PageRead.h"
 #include "sdk/core/WipedBuffer.h"
 
 class CommandRequest;
@@ -17,7 +19,7 @@ public:
     CSCSICommander_Base(char driveLetter, platform::OsHandle volumeHandle);
     virtual ~CSCSICommander_Base() = default;
 
-    // Overridden by the sector-clearing command; does nothing here.
+    // Overridden by the sector-clearing command; here it sends nothing (NotSupported).
     virtual int Execute(std::uint32_t a, std::uint16_t b, std::uint8_t v, std::uint16_t c);
 
     // 0, or 1 (target unchanged) for a null handle with a non-alphabetic letter.
@@ -46,7 +48,10 @@ public:
 };
 
 // The command object callers instantiate: every vendor command of the catalogue.
-// All results are transport results (0 success) unless stated otherwise.
+// Every command answers with a command result (sdk/core/OwnFailures.h): 0 success, the
+// device's refusal, an OS error, or the transport's or the command set's own failure
+// (BadArgument for a missing buffer or text, TargetNotAllowed). Readers built on the commands
+// say what they answer.
 class CSCSICommander : public CSCSICommander_FF01 {
 public:
     using CSCSICommander_FF01::CSCSICommander_FF01;
@@ -63,7 +68,7 @@ public:
     int ReadModeHeader(std::uint8_t* buffer, std::uint32_t size, std::uint8_t v);  // 8 bytes
     // 528 bytes into buffer (512 over HID); selector null means the identity page.
     int ReadInfoPage(const std::uint8_t* selector, std::uint8_t* buffer);
-    int ReadExtraSectors(std::uint32_t* value);                        // every failure: 1
+    int ReadExtraSectors(std::uint32_t* value);
     int WriteFailCount(std::uint8_t count);
     int SwitchFfapMode();
     int SelectUnit(std::uint8_t unit);
@@ -76,15 +81,19 @@ public:
                              std::uint32_t newLength, const char* hint, std::uint32_t hintLength, bool unmarked);
 
     // --- readers built on the commands ---
-    // 0 ok; 1 no text; 2 empty; 4 a byte outside 0x21..0x7E.
-    static int CheckPasswordText(const char* text, std::uint32_t length);
+    static PasswordText CheckPasswordText(const char* text, std::uint32_t length);
+    // The write-protect bit of the mode header; the command's result.
     int ReadWriteProtect(std::uint8_t* flag, std::uint8_t v);
-    int ReadRdFlag(std::uint8_t* flag);                                // RD byte 11 bit 3; failure 1
-    int ReadHint(char* buffer, std::uint32_t length);                  // 1 bad args, 2 page unreadable
-    // 1 copy place too small, 2 RD page unreadable, 3 unknown page format.
-    int ReadUnitSize(std::uint32_t* size, std::uint8_t* copyPlace, std::uint32_t room);
-    // 1 a page unreadable, 2 unknown format, 3 layout mark missing, 4 entry table too long.
-    int ReadTotalSectors(std::uint32_t* total, const std::uint8_t* rdPage);
+    // The write-protect flag of the RD page. Done or PageUnreadable.
+    PageRead ReadRdFlag(std::uint8_t* flag);
+    // The hint of the identity page. Done, BadArgument or PageUnreadable.
+    PageRead ReadHint(char* buffer, std::uint32_t length);
+    // The allocation unit of the RD page, copied into copyPlace when given. Done, NoRoom,
+    // PageUnreadable or UnknownFormat.
+    PageRead ReadUnitSize(std::uint32_t* size, std::uint8_t* copyPlace, std::uint32_t room);
+    // The sector total from the RD page (read when not given) and the INFO page. Done,
+    // PageUnreadable, UnknownFormat, MarkMissing or TooManyEntries.
+    PageRead ReadTotalSectors(std::uint32_t* total, const std::uint8_t* rdPage);
 
     // --- volume operations, each around one request ---
     platform::OsHandle OpenVolume(char driveLetter);
@@ -95,12 +104,14 @@ public:
 
 };
 
-// Values read from an INFO page.
-std::uint32_t InfoValuePH(const std::uint8_t* infoPage);          // "PH" at 502: BE32 at 504, else 0
-std::uint32_t InfoValue508(const std::uint8_t* infoPage);         // BE32 at 508
-std::uint32_t InfoValue508Halved(const std::uint8_t* infoPage);   // halved for device type 14
+// Sizes read from an INFO page, in sectors. The reserved sectors count only after their
+// "PH" mark (0 without it); the AP area has the public area's size, halved on devices of
+// type 14.
+std::uint32_t InfoReservedSectors(const std::uint8_t* infoPage);
+std::uint32_t InfoPublicSectors(const std::uint8_t* infoPage);
+std::uint32_t InfoApSectors(const std::uint8_t* infoPage);
 
 // Sends one block with the command pattern: request, target copy under the mask, send,
-// wipe the block. 1 when the target is not allowed.
+// wipe the block. TargetNotAllowed when the target's kind is not in the mask.
 int SendCommand(const CSCSICommander_Base& commander, CommandBlock& block, std::uint32_t allowedKinds,
                 std::uint8_t direction, std::uint8_t* buffer, std::uint32_t length, std::uint32_t timeoutSeconds);

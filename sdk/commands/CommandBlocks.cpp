@@ -15,6 +15,12 @@ CommandBlock make(std::initializer_list<std::uint8_t> head)
     return b;
 }
 
+// The password and hint block: where each text starts.
+constexpr std::size_t kOldPasswordAt = 0;
+constexpr std::size_t kNewPasswordAt = kOldPasswordAt + kMaxPasswordBytes;
+constexpr std::size_t kHintAt = kNewPasswordAt + kMaxPasswordBytes;
+static_assert(kHintAt + kMaxHintBytes == kPasswordBlockSize);
+
 void markUnlessUnmarked(CommandBlock& b, bool unmarked)
 {
     if (!unmarked) {
@@ -144,11 +150,11 @@ void passwordAndHintData(const char* oldPassword, std::uint32_t oldLength, const
 {
     std::fill_n(out.begin(), kPasswordBlockSize, std::uint8_t{0});
     if (oldPassword && oldLength)
-        std::memcpy(out.data(), oldPassword, std::min(oldLength, kMaxPasswordBytes));
+        std::memcpy(out.data() + kOldPasswordAt, oldPassword, std::min(oldLength, kMaxPasswordBytes));
     if (newPassword && newLength)
-        std::memcpy(out.data() + 16, newPassword, std::min(newLength, kMaxPasswordBytes));
+        std::memcpy(out.data() + kNewPasswordAt, newPassword, std::min(newLength, kMaxPasswordBytes));
     if (hint && hintLength)
-        std::memcpy(out.data() + 32, hint, std::min(hintLength, kMaxHintBytes));
+        std::memcpy(out.data() + kHintAt, hint, std::min(hintLength, kMaxHintBytes));
 }
 
 }  // namespace blocks

@@ -1,5 +1,6 @@
 #include "sdk/commands/CommandRequest.h"
 
+#include "sdk/commands/CommandFailure.h"
 #include "sdk/transport/ScsiPassThrough.h"
 
 int CommandRequest::Send(const std::uint8_t* block, std::uint8_t direction, std::uint8_t* buffer,
@@ -16,8 +17,8 @@ int CommandRequest::Send(const std::uint8_t* block, std::uint8_t direction, std:
         return PassThroughByHandle(target.volumeHandle, block, kCommandBlockSize, direction, length, buffer,
                                    timeoutSeconds);
     case kTargetReserved:
-        return 1;
+        return ResultOf(CommandFailure::ReservedTarget);
     default:
-        return 255;
+        return ResultOf(CommandFailure::NoTarget);
     }
 }

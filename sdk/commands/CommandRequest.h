@@ -16,8 +16,8 @@ public:
 
     // Sends the 12-byte block with its data phase to the copied target.
     // direction: 0 to the device, 1 from the device, 2 no data. timeoutSeconds applies to
-    // pass-through only. Returns the transport result: 0 success, negative SCSI status,
-    // positive OS error or transport code; 1 for the reserved kind, 255 for any other kind.
+    // pass-through only. Returns the transport's result (sdk/core/OwnFailures.h), or
+    // ReservedTarget or NoTarget when the target kind is not one a transport takes.
     int Send(const std::uint8_t* block, std::uint8_t direction, std::uint8_t* buffer, std::uint32_t length,
              std::uint32_t timeoutSeconds);
 

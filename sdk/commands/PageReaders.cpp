@@ -7,31 +7,20 @@
 #include "sdk/commands/CSCSICommander.h"
 #include "sdk/commands/PageLayout.h"
 #include "sdk/core/ByteOrder.h"
+#include "sdk/core/WipedBuffer.h"
 
-namespace {
-
-// A page read into a local buffer that is wiped when it goes out of scope.
-struct LocalPage {
-    std::array<std::uint8_t, kPageSize> bytes{};
-    ~LocalPage() { WipeBytes(bytes.data(), bytes.size()); }
-    std::uint8_t* data() { return bytes.data(); }
-    const std::uint8_t* data() const { return bytes.data(); }
-};
-
-}  // namespace
-
-int CSCSICommander::CheckPasswordText(const char* text, std::uint32_t length)
+PasswordText CSCSICommander::CheckPasswordText(const char* text, std::uint32_t length)
 {
     if (text == nullptr)
-        return 1;
+        return PasswordText::Missing;
     if (length == 0)
-        return 2;
+        return PasswordText::Empty;
     for (std::uint32_t i = 0; i < length; ++i) {
         const auto c = static_cast<unsigned char>(text[i]);
         if (c <= 0x20 || c >= 0x7F)
-            return 4;
+            return PasswordText::OutsideAlphabet;
     }
-    return 0;
+    return PasswordText::Valid;
 }
 
 int CSCSICommander::ReadWriteProtect(std::uint8_t* flag, std::uint8_t v)
@@ -39,64 +28,64 @@ int CSCSICommander::ReadWriteProtect(std::uint8_t* flag, std::uint8_t v)
     std::uint8_t header[8] = {};
     int result = ReadModeHeader(header, sizeof header, v);
     if (result == 0 && flag)
-        *flag = (header[3] & 0x80) ? 1 : 0;
+        *flag = (header[page::kModeDeviceParameter] & page::kModeWriteProtected) ? 1 : 0;
     return result;
 }
 
-int CSCSICommander::ReadRdFlag(std::uint8_t* flag)
+PageRead CSCSICommander::ReadRdFlag(std::uint8_t* flag)
 {
-    LocalPage rd;
+    WipedBuffer rd(kPageSize);
     if (ReadInfoPage(blocks::kSelectorRd, rd.data()) != 0)
-        return 1;
+        return PageRead::PageUnreadable;
     if (flag)
-        *flag = (rd.bytes[page::kRdFlags] & 0x08) ? 1 : 0;
-    return 0;
+        *flag = (rd[page::kRdFlags] & page::kRdWriteProtected) ? 1 : 0;
+    return PageRead::Done;
 }
 
-int CSCSICommander::ReadHint(char* buffer, std::uint32_t length)
+PageRead CSCSICommander::ReadHint(char* buffer, std::uint32_t length)
 {
     if (buffer == nullptr || length == 0)
-        return 1;
-    LocalPage identity;
+        return PageRead::BadArgument;
+    WipedBuffer identity(kPageSize);
     if (ReadInfoPage(blocks::kSelectorIdentity, identity.data()) != 0)
-        return 2;
+        return PageRead::PageUnreadable;
     std::memcpy(buffer, identity.data() + page::kIdHint, std::min<std::uint32_t>(length, page::kHintBytes));
-    return 0;
+    return PageRead::Done;
 }
 
-int CSCSICommander::ReadUnitSize(std::uint32_t* size, std::uint8_t* copyPlace, std::uint32_t room)
+PageRead CSCSICommander::ReadUnitSize(std::uint32_t* size, std::uint8_t* copyPlace, std::uint32_t room)
 {
     if (copyPlace != nullptr && room < kPageSize)
-        return 1;
-    LocalPage rd;
+        return PageRead::NoRoom;
+    WipedBuffer rd(kPageSize);
     if (ReadInfoPage(blocks::kSelectorRd, rd.data()) != 0)
-        return 2;
+        return PageRead::PageUnreadable;
     if (copyPlace)
         std::memcpy(copyPlace, rd.data(), kPageSize);
     std::uint32_t unit = 0;
-    switch (rd.bytes[page::kRdFormat]) {
+    switch (rd[page::kRdFormat]) {
     case page::kRdFormatA5:
         unit = bytes::le16(rd.data() + page::kRdA5Unit);
-        if (rd.bytes[page::kRdA5UnitHighMark] == 0xAA)
+        if (rd[page::kRdA5UnitHighMark] == page::kUnitHighValid)
             unit += std::uint32_t(bytes::le16(rd.data() + page::kRdA5UnitHigh)) * 65536u;
         break;
     case page::kRdFormatB5:
         unit = bytes::le32(rd.data() + page::kRdB5Unit);
         break;
     default:
-        return 3;
+        return PageRead::UnknownFormat;
     }
     if (size)
         *size = unit;
-    return 0;
+    return PageRead::Done;
 }
 
-int CSCSICommander::ReadTotalSectors(std::uint32_t* total, const std::uint8_t* rdPage)
+PageRead CSCSICommander::ReadTotalSectors(std::uint32_t* total, const std::uint8_t* rdPage)
 {
-    LocalPage local;
+    WipedBuffer local(kPageSize);
     if (rdPage == nullptr) {
         if (ReadInfoPage(blocks::kSelectorRd, local.data()) != 0)
-            return 1;
+            return PageRead::PageUnreadable;
         rdPage = local.data();
     }
 
@@ -106,24 +95,22 @@ int CSCSICommander::ReadTotalSectors(std::uint32_t* total, const std::uint8_t* r
         sum = bytes::le32(rdPage + page::kRdB5Blocks) * bytes::le32(rdPage + page::kRdB5Unit);
         if (total)
             *total = sum;
-        return 0;
+        return PageRead::Done;
     }
     if (format != page::kRdFormatA5)
-        return 2;
-    if (rdPage[16] != 'S' || rdPage[17] != 'W' || rdPage[18] != 2)
-        return 3;
+        return PageRead::UnknownFormat;
+    if (!std::equal(page::kRdA5MarkBytes.begin(), page::kRdA5MarkBytes.end(), rdPage + page::kRdA5Mark))
+        return PageRead::MarkMissing;
 
     const std::uint8_t layout = rdPage[page::kRdA5Layout];
     const std::uint32_t entries = rdPage[page::kRdA5EntryCount];
-    if (layout == 0xAD || layout == 0xDD) {
+    if (layout == page::kRdA5LayoutTableA || layout == page::kRdA5LayoutTableB) {
         // The table holds 16 entries; a page announcing more is not trusted.
         if (entries > page::kRdA5MaxEntries)
-            return 4;
+            return PageRead::TooManyEntries;
         std::array<std::uint32_t, page::kRdA5MaxEntries> table{};
-        table[0] = bytes::le16(rdPage + 25);
-        table[1] = bytes::le16(rdPage + 29);
-        for (std::uint32_t i = 2; i < table.size(); ++i)
-            table[i] = bytes::le16(rdPage + (i <= 4 ? 36 + 4 * i : 58 + 4 * i));
+        for (std::uint32_t i = 0; i < table.size(); ++i)
+            table[i] = bytes::le16(rdPage + page::kRdA5Entries[i]);
         if (entries > 2) {
             for (std::uint32_t i = 0; i < entries; ++i)
                 sum += table[i];
@@ -135,39 +122,39 @@ int CSCSICommander::ReadTotalSectors(std::uint32_t* total, const std::uint8_t* r
         sum *= bytes::le16(rdPage + page::kRdA5Unit);
     } else {
         std::uint32_t unit = 0;
-        if (ReadUnitSize(&unit, nullptr, 0) != 0)
-            return 1;
-        sum = std::uint32_t(bytes::le16(rdPage + 21)) * entries * unit;
+        if (ReadUnitSize(&unit, nullptr, 0) != PageRead::Done)
+            return PageRead::PageUnreadable;
+        sum = std::uint32_t(bytes::le16(rdPage + page::kRdA5EntryBlocks)) * entries * unit;
     }
 
-    LocalPage info;
+    WipedBuffer info(kPageSize);
     if (ReadInfoPage(blocks::kSelectorInfo, info.data()) != 0)
-        return 1;
-    if (info.bytes[page::kInfoSizeMarker] == 0xBC) {
+        return PageRead::PageUnreadable;
+    if (info[page::kInfoSizeMarker] == page::kSizeMarkerValid) {
         std::uint32_t extra = 0;
         if (ReadExtraSectors(&extra) != 0)
-            return 1;
+            return PageRead::PageUnreadable;
         sum = bytes::le32(info.data() + page::kInfoSectorCount) + extra;
     }
     if (total)
         *total = sum;
+    return PageRead::Done;
+}
+
+std::uint32_t InfoReservedSectors(const std::uint8_t* infoPage)
+{
+    if (infoPage[page::kInfoReservedMark] == 'P' && infoPage[page::kInfoReservedMark + 1] == 'H')
+        return bytes::be32(infoPage + page::kInfoReservedSectors);
     return 0;
 }
 
-std::uint32_t InfoValuePH(const std::uint8_t* infoPage)
+std::uint32_t InfoPublicSectors(const std::uint8_t* infoPage)
 {
-    if (infoPage[page::kInfoPH] == 'P' && infoPage[page::kInfoPH + 1] == 'H')
-        return bytes::be32(infoPage + page::kInfoPH + 2);
-    return 0;
+    return bytes::be32(infoPage + page::kInfoPublicSectors);
 }
 
-std::uint32_t InfoValue508(const std::uint8_t* infoPage)
+std::uint32_t InfoApSectors(const std::uint8_t* infoPage)
 {
-    return bytes::be32(infoPage + page::kInfo508);
-}
-
-std::uint32_t InfoValue508Halved(const std::uint8_t* infoPage)
-{
-    const std::uint32_t value = InfoValue508(infoPage);
+    const std::uint32_t value = InfoPublicSectors(infoPage);
     return infoPage[page::kInfoDeviceType] == 14 ? value >> 1 : value;
 }

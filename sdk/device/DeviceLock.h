@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "platform/Handle.h"
+#include "sdk/core/Pauses.h"
 
 // Keeps the SDK operations on one device apart, across threads and processes: a named
 // mutex per drive letter, and a device is held by holding all of its letters. Operations
@@ -15,7 +16,7 @@
 class DeviceLock {
 public:
     // How long an operation waits for another one on the same device before it gives up.
-    static constexpr std::uint32_t kWaitMs = 5 * 60 * 1000;
+    static constexpr std::uint32_t kWaitMs = pauses::kDeviceLockWaitMs;
 
     DeviceLock() = default;
     ~DeviceLock() { Release(); }

@@ -20,7 +20,7 @@ std::uint16_t DeviceCodeOf(const std::uint8_t* identityPage)
 
 bool DeviceFlagOf(const std::uint8_t* identityPage)
 {
-    return ControllerCodeOf(identityPage) == 0x2230 || identityPage[page::kIdDeviceFlag] == 0x0B;
+    return ControllerCodeOf(identityPage) == 0x2230 || identityPage[page::kIdDeviceFlag] == page::kDeviceFlagSet;
 }
 
 bool CheckSupported(const std::uint8_t* identityPage, const std::uint8_t* infoPage)
@@ -32,12 +32,12 @@ bool CheckSupported(const std::uint8_t* identityPage, const std::uint8_t* infoPa
     return knownCode && knownType;
 }
 
-int IsAdministrator(UDV_CDevice& device)
+RightsProbe IsAdministrator(UDV_CDevice& device)
 {
     auto& rights = platform::current().rights();
     platform::OsVersion version;
     if (!rights.osVersion(version))
-        return 2;
+        return RightsProbe::VersionUnreadable;
     bool administrator = true;
     if (!(version.major == 6 && version.productType == 1)) {
         if (auto member = rights.administratorsMember())
@@ -46,7 +46,7 @@ int IsAdministrator(UDV_CDevice& device)
     device.administrator = administrator;
     if (!administrator)
         device.SetKind(kTargetHidPath);
-    return 0;
+    return RightsProbe::Read;
 }
 
 int TakeRecord(UDV_CDevice& device, const TokenRecord& record, char driveLetter)

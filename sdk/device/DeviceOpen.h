@@ -31,6 +31,7 @@ std::uint16_t DeviceCodeOf(const std::uint8_t* identityPage);
 // Whether the process counts as an administrator: a version-6 workstation always does,
 // otherwise membership of the administrators group decides (true when it cannot be tested).
 // Stores the answer in the device object and aims a non-administrator's object at HID.
-// Returns the probe result: 0, or 2 when the system version could not be read (the device
-// object is then left as it was).
-int IsAdministrator(UDV_CDevice& device);
+// VersionUnreadable when the system version could not be read (the device object is then
+// left as it was).
+enum class RightsProbe { Read, VersionUnreadable };
+RightsProbe IsAdministrator(UDV_CDevice& device);

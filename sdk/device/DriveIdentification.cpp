@@ -22,7 +22,8 @@ bool startsWith(const std::uint8_t* at, const char* text, std::size_t n)
 
 bool filterMatches(const std::uint8_t* inquiry, const char* filter, std::uint32_t length)
 {
-    return filter == nullptr || std::memcmp(inquiry + 16, filter, std::min<std::uint32_t>(length, 28)) == 0;
+    const std::uint32_t compared = std::min<std::uint32_t>(length, page::kInquiryProductBytes);
+    return filter == nullptr || std::memcmp(inquiry + page::kInquiryProduct, filter, compared) == 0;
 }
 
 // The drive letters C..Z that are removable, fixed or CD-ROM drives carrying the controller.
@@ -41,7 +42,7 @@ std::string acceptedLetters(const std::uint32_t* vendorIds, const std::uint32_t*
         DeviceLock probe;  // an operation on the drive's device ends first
         if (!probe.Acquire(letter))
             continue;
-        if (IdentifyDrive(letter, nullptr, 0) == 0 && AcceptDrive(letter, vendorIds, productIds, n))
+        if (IdentifyDrive(letter, nullptr, 0) == DriveCheck::Accepted && AcceptDrive(letter, vendorIds, productIds, n))
             letters += letter;
     }
     return letters;
@@ -49,24 +50,24 @@ std::string acceptedLetters(const std::uint32_t* vendorIds, const std::uint32_t*
 
 }  // namespace
 
-int IdentifyDrive(char driveLetter, const char* productFilter, std::uint32_t filterLength)
+DriveCheck IdentifyDrive(char driveLetter, const char* productFilter, std::uint32_t filterLength)
 {
     CSCSICommander drive(driveLetter, kNullHandle);
     std::uint8_t inquiry[44] = {};
-    if (int result = drive.Inquiry(inquiry))
-        return result;
-    const std::uint8_t* sig = inquiry + 36;
+    if (drive.Inquiry(inquiry) != 0)
+        return DriveCheck::Unanswered;
+    const std::uint8_t* sig = inquiry + page::kInquirySignature;
     if (startsWith(sig, "PMAP1234", 8))
-        return filterMatches(inquiry, productFilter, filterLength) ? 0 : 3;
+        return filterMatches(inquiry, productFilter, filterLength) ? DriveCheck::Accepted : DriveCheck::NotOurs;
     if (startsWith(sig, "bN", 2) && startsWith(sig + 2, "AND", 3) && startsWith(sig + 5, "123", 3))
-        return 0;
+        return DriveCheck::Accepted;
     if (startsWith(sig, "FFAP1234", 8)) {
         drive.SwitchFfapMode();
-        return filterMatches(inquiry, productFilter, filterLength) ? 0 : 3;
+        return filterMatches(inquiry, productFilter, filterLength) ? DriveCheck::Accepted : DriveCheck::NotOurs;
     }
-    if (startsWith(inquiry + 32, "PMAP", 4))
-        return filterMatches(inquiry, productFilter, filterLength) ? 0 : 3;
-    return 3;
+    if (startsWith(inquiry + page::kInquiryFamilyMark, "PMAP", 4))
+        return filterMatches(inquiry, productFilter, filterLength) ? DriveCheck::Accepted : DriveCheck::NotOurs;
+    return DriveCheck::NotOurs;
 }
 
 bool AcceptDrive(char driveLetter, const std::uint32_t* vendorIds, const std::uint32_t* productIds, std::uint32_t n)
@@ -125,21 +126,22 @@ std::uint32_t ListDisks(TokenRecord* records, const std::uint32_t* vendorIds, co
         TokenRecord& record = records[devices++];
         record.driveLetters[lun] = letter;
         record.deviceType = info[page::kInfoDeviceType];
-        record.deviceFlag = identity[page::kIdDeviceFlag] == 0x0B ? 1 : 0;
+        record.deviceFlag = identity[page::kIdDeviceFlag] == page::kDeviceFlagSet ? 1 : 0;
         std::memcpy(record.serial, slot, kSerialSlotSize);
         record.deviceCode = DeviceCodeOf(identity);
     }
     return devices;
 }
 
-int FindSiblingDrive(char driveLetter, std::uint32_t position, char& sibling, platform::DriveType& siblingType)
+SiblingSearch FindSiblingDrive(char driveLetter, std::uint32_t position, char& sibling,
+                               platform::DriveType& siblingType)
 {
     sibling = 0;
     siblingType = platform::DriveType::Unknown;
     TokenTable table;
     const std::uint32_t devices = ListDisks(table.Records(), nullptr, nullptr, 0);
     if (devices == 0)
-        return 1;
+        return SiblingSearch::NoDevices;
 
     // Each device's visible drives of LUNs 0..3 in order, devices separated by a 0; the
     // string has room for 26 letters.
@@ -167,9 +169,9 @@ int FindSiblingDrive(char driveLetter, std::uint32_t position, char& sibling, pl
                 sibling = group[position];
                 siblingType = platform::current().drives().driveType(sibling);
             }
-            return 0;
+            return SiblingSearch::Done;
         }
         start = end + 1;
     }
-    return 2;
+    return SiblingSearch::NotADeviceLetter;
 }

@@ -5,6 +5,7 @@
 
 #include "sdk/commands/PageLayout.h"
 #include "sdk/commands/SecurityStates.h"
+#include "sdk/core/Pauses.h"
 #include "sdk/device/DeviceOpen.h"
 #include "sdk/device/WaitUntilReady.h"
 #include "sdk/udv.h"
@@ -64,28 +65,12 @@ void PasswordDevice::RetargetAndWait(char driveLetter, bool wantSense, std::opti
         return;
     device.SetTarget(driveLetter, kNullHandle);
     std::uint8_t sense[18] = {};
-    WaitUntilReady(device, wantSense, sense, sizeof sense, 30, 300, stopKey);
+    WaitUntilReady(device, wantSense, sense, sizeof sense, pauses::kReadyPoll.tries, pauses::kReadyPoll.intervalMs,
+                   stopKey);
 }
-
-template <std::size_t N>
-SecretBuffer<N>::SecretBuffer(const char* text, std::uint32_t length)
-{
-    if (text)
-        std::memcpy(bytes, text, std::min<std::size_t>(length, N));
-}
-
-template <std::size_t N>
-SecretBuffer<N>::~SecretBuffer()
-{
-    WipeBytes(bytes, N);
-}
-
-template struct SecretBuffer<16>;
-template struct SecretBuffer<32>;
-template struct SecretBuffer<2048>;
 
 bool ValidPassword(const char* text, std::uint32_t length)
 {
     return text != nullptr && length >= 1 && length <= kMaxPasswordBytes &&
-           CSCSICommander::CheckPasswordText(text, length) == 0;
+           CSCSICommander::CheckPasswordText(text, length) == PasswordText::Valid;
 }

@@ -37,15 +37,5 @@ struct PasswordDevice {
     void RetargetAndWait(char driveLetter, bool wantSense, std::optional<std::uint8_t> stopKey);
 };
 
-// A password copied into a zeroed local buffer, wiped when the operation ends.
-template <std::size_t N>
-struct SecretBuffer {
-    char bytes[N] = {};
-    SecretBuffer(const char* text, std::uint32_t length);
-    ~SecretBuffer();
-    SecretBuffer(const SecretBuffer&) = delete;
-    SecretBuffer& operator=(const SecretBuffer&) = delete;
-};
-
 // Whether a password text is acceptable: present, 1 to 16 bytes, printable ASCII without space.
 bool ValidPassword(const char* text, std::uint32_t length);

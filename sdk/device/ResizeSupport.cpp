@@ -7,7 +7,7 @@
 #include "sdk/device/VolumeAccess.h"
 #include "sdk/device/WaitUntilReady.h"
 
-int HeldVolume::Acquire(char driveLetter)
+VolumeStep HeldVolume::Acquire(char driveLetter)
 {
     Release(0);
     return AcquireVolume(_device, driveLetter, _handle);
@@ -36,15 +36,9 @@ void AimAt(UDV_CDevice& device, char driveLetter)
 void Settle(UDV_CDevice& device)
 {
     if (device.Kind() == kTargetHidPath)
-        SdkWait(4000);
+        SdkWait(pauses::kHidSettleMs);
     else
-        WaitUntilReady(device, false, nullptr, 0, 30, 300, std::nullopt);
-}
-
-void PollReady(UDV_CDevice& device, std::uint32_t tries, std::uint32_t intervalMs, bool wantSense)
-{
-    std::uint8_t sense[18] = {};
-    WaitUntilReady(device, wantSense, sense, sizeof sense, tries, intervalMs, std::nullopt);
+        PollReady(device, pauses::kReadyPoll, false);
 }
 
 int TemporaryPassword::Write()

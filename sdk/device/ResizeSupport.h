@@ -4,6 +4,7 @@
 
 #include "platform/Handle.h"
 #include "sdk/device/UDV_CDevice.h"
+#include "sdk/device/VolumeAccess.h"
 
 // Steps shared by the resize and the reset.
 
@@ -16,8 +17,8 @@ public:
     HeldVolume(const HeldVolume&) = delete;
     HeldVolume& operator=(const HeldVolume&) = delete;
 
-    // AcquireVolume on the letter; 0 or 240..242.
-    int Acquire(char driveLetter);
+    // AcquireVolume on the letter.
+    VolumeStep Acquire(char driveLetter);
     // Releases the volume when one is held, then pauses `pauseMs`.
     void Release(std::uint32_t pauseMs);
     bool Held() const { return _handle != platform::kInvalidHandle; }
@@ -34,8 +35,6 @@ void AimAt(UDV_CDevice& device, const HeldVolume& volume);
 void AimAt(UDV_CDevice& device, char driveLetter);
 // Lets a device settle: polls it over pass-through, or waits 4 s over HID.
 void Settle(UDV_CDevice& device);
-// Polls a pass-through device until ready (tries, interval), asking for the sense when asked.
-void PollReady(UDV_CDevice& device, std::uint32_t tries, std::uint32_t intervalMs, bool wantSense);
 
 // Keeps the result of a sequence whose failures do not stop it: the first failure, which
 // neither a later success nor a later failure (often its consequence) replaces.

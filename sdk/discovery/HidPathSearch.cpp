@@ -6,12 +6,12 @@
 
 #include "platform/Platform.h"
 #include "sdk/core/DelayTimer.h"
+#include "sdk/core/Pauses.h"
 
 namespace {
 
 constexpr int kSearches = 20;
 constexpr std::size_t kInterfacesLooked = 20;
-constexpr std::uint32_t kSearchPauseMs = 1000;
 
 // Whether the collection at `path` belongs to the device.
 bool matches(platform::Hid& hid, const std::string& path, std::uint16_t productId, std::uint16_t vendorId,
@@ -58,7 +58,7 @@ int FindHidPath(std::uint16_t productId, std::uint16_t vendorId, const char* ser
                 return 0;
             }
         }
-        timer.Wait(kSearchPauseMs);
+        timer.Wait(pauses::kHidPathSearchMs);
     }
     return 3;
 }

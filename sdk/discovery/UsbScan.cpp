@@ -10,6 +10,7 @@
 #include "platform/Platform.h"
 #include "sdk/core/ByteOrder.h"
 #include "sdk/core/DelayTimer.h"
+#include "sdk/core/Pauses.h"
 #include "sdk/discovery/DeviceFilter.h"
 #include "sdk/discovery/HidPathSearch.h"
 #include "sdk/discovery/Identification.h"
@@ -24,10 +25,7 @@ constexpr int kDriverKeyUnreadable = 241;
 constexpr int kRootHubUnreadable = 242;
 // Reading these string descriptors in this order switches a device into HID mode.
 constexpr std::uint8_t kSwitchSequence[] = {5, 5, 6, 6, 5, 5};
-constexpr std::uint32_t kSwitchSettleMs = 1000;
-constexpr std::uint32_t kReenumerationMs = 4000;
 constexpr int kDescriptorPolls = 10;
-constexpr std::uint32_t kDescriptorPollMs = 3000;
 
 // Reads a name record of the hub driver: first only its length, then the whole record.
 std::optional<std::string> readName(platform::UsbHubs& usb, platform::OsHandle handle, std::uint32_t code,
@@ -208,12 +206,12 @@ private:
         for (std::uint8_t index : kSwitchSequence)
             if (!GetStringDescriptor(at, index, 0, true))
                 return std::nullopt;
-        _timer.Wait(kSwitchSettleMs);
-        _timer.Wait(kReenumerationMs);
+        _timer.Wait(pauses::kHidSwitchSettleMs);
+        _timer.Wait(pauses::kReenumerationMs);
         for (int poll = 0; poll < kDescriptorPolls; ++poll) {
             if (auto descriptor = GetDeviceDescriptor(at))
                 return descriptor;
-            _timer.Wait(kDescriptorPollMs);
+            _timer.Wait(pauses::kDescriptorPollMs);
         }
         return std::nullopt;
     }

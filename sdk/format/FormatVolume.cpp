@@ -11,7 +11,6 @@
 #include "sdk/format/FatRegion.h"
 #include "sdk/format/MasterBootRecord.h"
 #include "sdk/format/VolumeSerial.h"
-#include "sdk/udv.h"
 
 namespace {
 
@@ -36,7 +35,7 @@ std::optional<FatLayout> chooseLayout(UDV_CDevice& device, std::uint32_t sectors
     std::array<std::uint8_t, kPageSize> identity{};  // stays zero when the page cannot be read
     device.ReadInfoPage(blocks::kSelectorIdentity, identity.data());
     std::uint32_t unitSize = 0;
-    if (device.ReadUnitSize(&unitSize, nullptr, 0) != 0)
+    if (device.ReadUnitSize(&unitSize, nullptr, 0) != PageRead::Done)
         return std::nullopt;
     return fat::Fat32Layout(sectors, fat::ClusterHint(identity[page::kIdClusterHint]), unitSize);
 }
@@ -158,9 +157,9 @@ int FormatVolume(UDV_CDevice& device, std::uint32_t firstSector, std::uint32_t s
 {
     const std::optional<FatLayout> layout = chooseLayout(device, sectorCount);
     if (!layout)
-        return UDV_ERR_DRIVE_INFO;
+        return ResultOf(FormatFailure::NoAllocationUnit);
     if (std::uint64_t{layout->rootDirectory()} + layout->rootSectors > sectorCount)
-        return UDV_ERR_PARAMETER;
+        return ResultOf(FormatFailure::VolumeTooSmall);
     const fat::VolumeSerial serial = fat::DrawVolumeSerial();
 
     VolumeWriter out(device, firstSector, unit);

@@ -1,6 +1,8 @@
 #pragma once
 #include <cstdint>
 
+#include "sdk/format/FormatFailure.h"
+
 class UDV_CDevice;
 
 // Writes a fresh FAT file system on one LUN of the device: a master boot record with one
@@ -10,7 +12,7 @@ class UDV_CDevice;
 // the controller's sector clearing), `firstSector` being added to every address.
 //
 // Returns 0, the result of the first command that fails (what was written before it stays
-// written), UDV_ERR_DRIVE_INFO when a FAT32 layout cannot be made because the RD page gives
-// no allocation unit, or UDV_ERR_PARAMETER when the LUN is too small for the layout.
+// written), or a FormatFailure when no layout can be made: NoAllocationUnit (FAT32, and the
+// RD page gives no allocation unit) or VolumeTooSmall.
 int FormatVolume(UDV_CDevice& device, std::uint32_t firstSector, std::uint32_t sectorCount, std::uint8_t unit,
                  const char* label);

@@ -4,6 +4,8 @@
 #include <optional>
 
 #include "sdk/commands/SecurityStates.h"
+#include "sdk/core/Pauses.h"
+#include "sdk/core/WipedBuffer.h"
 #include "sdk/device/PasswordDevice.h"
 #include "sdk/device/SdkState.h"
 #include "sdk/device/WaitUntilReady.h"
@@ -24,11 +26,11 @@ int openWithPassword(PasswordDevice& d, char drive)
 }
 
 // Sends the old password with what replaces it and reads the verdict.
-int proveAndWrite(PasswordDevice& d, const SecretBuffer<16>& old, std::uint32_t oldLength, const char* newPassword,
+int proveAndWrite(PasswordDevice& d, const WipedBuffer& old, std::uint32_t oldLength, const char* newPassword,
                   std::uint32_t newLength, const char* hint, std::uint32_t hintLength)
 {
     const std::uint8_t counter = d.FailCount();
-    if (d.device.WritePasswordAndHint(old.bytes, oldLength, newPassword, newLength, hint, hintLength, false) != 0)
+    if (d.device.WritePasswordAndHint(old.chars(), oldLength, newPassword, newLength, hint, hintLength, false) != 0)
         return UDV_ERR_CHANGE_PASSWORD;
     std::uint8_t state = 0, reply = 0;
     if (int verdict = d.ReadVerdict(counter, state, reply))
@@ -41,7 +43,7 @@ int proveAndWrite(PasswordDevice& d, const SecretBuffer<16>& old, std::uint32_t 
 int settle(PasswordDevice& d, int result)
 {
     if (!d.Hid())
-        WaitUntilReady(d.device, false, nullptr, 0, 30, 300, std::nullopt);
+        PollReady(d.device, pauses::kReadyPoll, false);
     return result;
 }
 
@@ -63,10 +65,10 @@ extern "C" int UDV_ChangePassword_Hint(char drive, const char* oldPassword, uint
             return opened;
         int result = UDV_ERR_ATTEMPTS_EXHAUSTED;
         if (d.FailCount() < UDV_MAX_ATTEMPTS) {
-            SecretBuffer<16> old(oldPassword, oldLength);
-            SecretBuffer<16> fresh(newPassword, newLength);
-            SecretBuffer<32> hintText(hint, hintLength);
-            result = proveAndWrite(d, old, oldLength, fresh.bytes, newLength, hintText.bytes, hintLength);
+            WipedBuffer old(kMaxPasswordBytes, oldPassword, oldLength);
+            WipedBuffer fresh(kMaxPasswordBytes, newPassword, newLength);
+            WipedBuffer hintText(kMaxHint, hint, hintLength);
+            result = proveAndWrite(d, old, oldLength, fresh.chars(), newLength, hintText.chars(), hintLength);
         }
         return settle(d, result);
     });
@@ -84,7 +86,7 @@ extern "C" int UDV_DisablePassword(char drive, const char* password, uint32_t le
             return opened;
         if (d.FailCount() >= UDV_MAX_ATTEMPTS)
             return UDV_ERR_ATTEMPTS_EXHAUSTED;
-        SecretBuffer<16> old(password, length);
+        WipedBuffer old(kMaxPasswordBytes, password, length);
         return settle(d, proveAndWrite(d, old, length, nullptr, 0, nullptr, 0));
     });
 }

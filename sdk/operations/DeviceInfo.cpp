@@ -13,6 +13,7 @@
 #include "sdk/device/IdentityText.h"
 #include "sdk/device/LunRoles.h"
 #include "sdk/device/SdkState.h"
+#include "sdk/operations/ResultCodes.h"
 #include "sdk/operations/SdkFailure.h"
 #include "sdk/udv.h"
 
@@ -25,27 +26,30 @@ bool isLetter(char c)
     return std::isalpha(static_cast<unsigned char>(c)) != 0;
 }
 
-void hexPair(char (&text)[5], std::uint8_t high, std::uint8_t low)
+// A little-endian 16-bit id of a page as four hex digits.
+void hexId(char (&text)[5], const std::uint8_t* at)
 {
-    std::snprintf(text, sizeof text, "%02X%02X", high, low);
+    std::snprintf(text, sizeof text, "%04X", static_cast<unsigned>(bytes::le16(at)));
 }
 
 // The identification texts of the device strings, from the identity page.
 void fillStrings(CDevString& s, const std::uint8_t* identity)
 {
     s.Reset();
-    hexPair(s.vendorIdText, identity[9], identity[8]);
-    hexPair(s.productIdText, identity[11], identity[10]);
+    hexId(s.vendorIdText, identity + page::kIdVendorId);
+    hexId(s.productIdText, identity + page::kIdProductId);
     char slot[kSerialSlotSize];
     SerialSlotOf(identity, slot);
     std::memcpy(s.serial, slot, std::min(sizeof s.serial, sizeof slot));
     ManufacturerOf(identity, s.manufacturer);
     ProductOf(identity, s.product);
-    std::snprintf(s.firmware, sizeof s.firmware, "%02X.%02X.%02X", identity[148], identity[149], identity[150]);
-    std::memcpy(s.identity156, identity + 156, sizeof s.identity156);
-    s.identity176 = bytes::le32(identity + 176);
-    s.identity180 = bytes::le32(identity + 180);
-    s.identity184 = bytes::le32(identity + 184);
+    const std::uint8_t* firmware = identity + page::kIdFirmware;
+    std::snprintf(s.firmware, sizeof s.firmware, "%02X.%02X.%02X", firmware[0], firmware[1], firmware[2]);
+    static_assert(sizeof s.identity156 == page::kIdOpaqueBlockBytes);
+    std::memcpy(s.identity156, identity + page::kIdOpaqueBlock, sizeof s.identity156);
+    s.identity176 = bytes::le32(identity + page::kIdOpaqueValue1);
+    s.identity180 = bytes::le32(identity + page::kIdOpaqueValue2);
+    s.identity184 = bytes::le32(identity + page::kIdOpaqueValue3);
     s.controllerCode = ControllerCodeOf(identity);
 }
 
@@ -112,17 +116,17 @@ extern "C" int UDV_GetDeviceInfo(char drive, UDV_DeviceInfo* info)
         const std::uint16_t deviceCode = DeviceCodeOf(identity);
         info->deviceCode = deviceCode;
         if (deviceCode == 0xFF0C || deviceCode == 0xFF0E) {
-            const std::uint8_t layout = infoPage[300];
+            const std::uint8_t layout = infoPage[page::kInfoProductIdLayout];
             if (layout == 0 || layout == 0xFF)
-                hexPair(device.strings.productIdText, infoPage[205], infoPage[204]);
-            else if (layout == 0x88)
-                hexPair(device.strings.productIdText, infoPage[207], infoPage[206]);
+                hexId(device.strings.productIdText, infoPage + page::kInfoProductId);
+            else if (layout == page::kProductIdLayoutAlt)
+                hexId(device.strings.productIdText, infoPage + page::kInfoProductIdAlt);
         }
 
         std::uint32_t total = 0;
-        if (device.ReadTotalSectors(&total, nullptr) != 0)
+        if (device.ReadTotalSectors(&total, nullptr) != PageRead::Done)
             return UDV_ERR_CAPACITY;
-        const std::uint32_t reserved = InfoValuePH(infoPage);
+        const std::uint32_t reserved = InfoReservedSectors(infoPage);
         info->reservedSectors = reserved;
         info->zero293 = info->zero289 = info->zero285 = info->zero277 = 0;
 
@@ -130,11 +134,11 @@ extern "C" int UDV_GetDeviceInfo(char drive, UDV_DeviceInfo* info)
         // nothing describe no device that can be used.
         if (total == 0 || reserved > total)
             return UDV_ERR_SIZES;
-        const std::uint32_t apSize = roles->ap != -1 ? InfoValue508Halved(infoPage) : 0;
+        const std::uint32_t apSize = roles->ap != -1 ? InfoApSectors(infoPage) : 0;
         info->apSectors = apSize;
         std::uint32_t publicSize = 0;
         if (roles->pub != -1) {
-            publicSize = InfoValue508(infoPage);
+            publicSize = InfoPublicSectors(infoPage);
             if (publicSize == 0 && (type == 3 || type == 15))
                 publicSize = total - reserved;
         }
@@ -175,7 +179,7 @@ extern "C" int UDV_GetUnitSize(char drive, uint32_t* unitSectors)
             return opened;
         std::uint8_t rd[kPageSize] = {};
         std::uint32_t unit = 0;
-        if (device.ReadUnitSize(&unit, rd, sizeof rd) != 0)
+        if (device.ReadUnitSize(&unit, rd, sizeof rd) != PageRead::Done)
             return UDV_ERR_DRIVE_INFO;
         std::memcpy(record->rdPage, rd, kPageSize);
         *unitSectors = unit;
@@ -215,13 +219,12 @@ extern "C" int UDV_GetWriteProtect(char drive, uint8_t* flag)
                 // The search asks every drive, one at a time: it must not hold this device
                 // meanwhile, or two searches from two devices would wait on each other.
                 device.lock.Release();
-                const int found = FindSiblingDrive(drive, static_cast<std::uint32_t>(index), sibling, siblingType);
+                const SiblingSearch found =
+                    FindSiblingDrive(drive, static_cast<std::uint32_t>(index), sibling, siblingType);
                 if (!device.lock.Acquire(record->driveLetters, kMaxLuns))
                     return UDV_ERR_DEVICE_IN_USE;
-                if (found == 1)
-                    return UDV_ERR_DRIVE_NOT_FOUND;
-                if (found == 2)
-                    return UDV_ERR_PARAMETER;
+                if (found != SiblingSearch::Done)
+                    return UdvCode(found);
                 if (siblingType != platform::DriveType::Removable)
                     return UDV_ERR_DEVICE;
                 query = sibling;
@@ -263,8 +266,8 @@ extern "C" int UDV_isHID(uint32_t* flag)
         if (flag == nullptr)
             return UDV_ERR_PARAMETER;
         UDV_CDevice probe;
-        if (IsAdministrator(probe) == 2)
-            return UDV_ERR_VERSION_PROBE;
+        if (const RightsProbe probed = IsAdministrator(probe); probed != RightsProbe::Read)
+            return UdvCode(probed);
         *flag = probe.administrator ? 0 : 1;
         return UDV_OK;
     });

@@ -7,6 +7,7 @@
 #include <memory>
 
 #include "sdk/commands/PageLayout.h"
+#include "sdk/core/Pauses.h"
 #include "sdk/device/DeviceLock.h"
 #include "sdk/device/DeviceOpen.h"
 #include "sdk/device/HidListing.h"
@@ -110,7 +111,7 @@ extern "C" int UDV_ListTokens(UDV_TokenListEntry* entries, uint32_t* count, cons
         bool retry = false;
         for (int attempt = 0;;) {
             if (retry) {
-                sdk.timer->Wait(1500);
+                sdk.timer->Wait(pauses::kListingRetryMs);
                 result = 0;
                 retry = false;
             }

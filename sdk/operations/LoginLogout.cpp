@@ -5,9 +5,12 @@
 
 #include "sdk/commands/PageLayout.h"
 #include "sdk/commands/SecurityStates.h"
+#include "sdk/core/Pauses.h"
+#include "sdk/core/WipedBuffer.h"
 #include "sdk/device/PasswordDevice.h"
 #include "sdk/device/SdkState.h"
 #include "sdk/device/VolumeAccess.h"
+#include "sdk/operations/ResultCodes.h"
 #include "sdk/operations/SdkFailure.h"
 #include "sdk/udv.h"
 
@@ -23,8 +26,8 @@ bool isLetter(char c)
 // Takes the secure volume away from the file system and aims the commands at its handle.
 int takeSecureVolume(PasswordDevice& d, platform::OsHandle& handle)
 {
-    if (int acquired = AcquireVolume(d.device, d.SecureLetter(), handle))
-        return acquired;
+    if (const VolumeStep step = AcquireVolume(d.device, d.SecureLetter(), handle); step != VolumeStep::Done)
+        return UdvCode(step);
     if (!d.Hid())
         d.device.SetTarget(0, handle);
     return 0;
@@ -35,10 +38,10 @@ int finish(PasswordDevice& d, char drive, platform::OsHandle& handle, int result
 {
     if (handle != platform::kInvalidHandle) {
         ReleaseVolume(d.device, handle);
-        SdkWait(1000);
+        SdkWait(pauses::kVolumeReleaseMs);
     }
     d.RetargetAndWait(drive, false, kSenseNotReady);
-    return MapVolumeResult(result);
+    return result;
 }
 
 }  // namespace
@@ -59,7 +62,7 @@ extern "C" int UDV_Login(char drive, const char* password, uint32_t length)
         if (state == kStateOpen)
             return UDV_ERR_ALREADY_LOGGED_IN;
 
-        SecretBuffer<32> secret(password, length);
+        WipedBuffer secret(kMaxPasswordBytes, password, length);
         platform::OsHandle handle = platform::kInvalidHandle;
         int result = [&]() -> int {
             if (d.device.administrator && d.Shared())
@@ -68,7 +71,7 @@ extern "C" int UDV_Login(char drive, const char* password, uint32_t length)
             const std::uint8_t counter = d.FailCount();
             if (counter >= UDV_MAX_ATTEMPTS)
                 return UDV_ERR_ATTEMPTS_EXHAUSTED;
-            if (d.device.SubmitPassword(secret.bytes, length, false) != 0)
+            if (d.device.SubmitPassword(secret.chars(), length, false) != 0)
                 return UDV_ERR_LOGIN;
             if (int verdict = d.ReadVerdict(counter, state, reply))
                 return verdict;
@@ -119,8 +122,8 @@ extern "C" int UDV_Logout(char drive, const char* password, uint32_t length, uin
             if (d.device.administrator && keepVolume == 0)
                 if (int taken = takeSecureVolume(d, handle))
                     return taken;
-            SecretBuffer<16> secret(password, length);
-            if (d.device.SubmitPassword(secret.bytes, length, false) != 0)
+            WipedBuffer secret(kMaxPasswordBytes, password, length);
+            if (d.device.SubmitPassword(secret.chars(), length, false) != 0)
                 return UDV_ERR_LOGOUT;
             if (!checksPassword)
                 return UDV_OK;

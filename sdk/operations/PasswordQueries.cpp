@@ -7,6 +7,7 @@
 #include "sdk/commands/SecurityStates.h"
 #include "sdk/device/DeviceOpen.h"
 #include "sdk/device/SdkState.h"
+#include "sdk/operations/ResultCodes.h"
 #include "sdk/operations/SdkFailure.h"
 #include "sdk/udv.h"
 
@@ -20,7 +21,7 @@ extern "C" int UDV_GetPassword_Hint(char drive, char* buffer, uint32_t length)
         UDV_CDevice device;
         if (int opened = OpenDevice(drive, device, nullptr, nullptr, false, nullptr, nullptr))
             return opened;
-        return device.ReadHint(buffer, length);
+        return UdvHintCode(device.ReadHint(buffer, length));
     });
 }
 

@@ -7,6 +7,7 @@
 
 #include "sdk/commands/PageLayout.h"
 #include "sdk/commands/SecurityStates.h"
+#include "sdk/core/Pauses.h"
 #include "sdk/device/DefaultPassword.h"
 #include "sdk/device/DeviceOpen.h"
 #include "sdk/device/LunCapacity.h"
@@ -15,14 +16,15 @@
 #include "sdk/device/ResizeSupport.h"
 #include "sdk/device/SdkState.h"
 #include "sdk/device/VolumeAccess.h"
+#include "sdk/device/WaitUntilReady.h"
 #include "sdk/format/FormatVolume.h"
+#include "sdk/operations/ResultCodes.h"
 #include "sdk/operations/SdkFailure.h"
 #include "sdk/udv.h"
 
 namespace {
 
 constexpr int kStatusAttempts = 6;
-constexpr std::uint32_t kStatusRetryMs = 2000;
 
 struct Resetter {
     UDV_CDevice& device;
@@ -38,7 +40,7 @@ struct Resetter {
     {
         for (int attempt = 0; attempt < kStatusAttempts; ++attempt) {
             if (attempt > 0)
-                SdkWait(kStatusRetryMs);
+                SdkWait(pauses::kResetStatusRetryMs);
             std::uint8_t state = 0, reply = 0;
             if (device.ReadSecurityStatus(&state, &reply) == 0)
                 return state;
@@ -60,11 +62,11 @@ struct Resetter {
     {
         HeldVolume volume(device);
         RecordedResult result;
-        result.Record(volume.Acquire(targetLetter));
+        result.Record(UdvCode(volume.Acquire(targetLetter)));
         AimAt(device, volume);
         Settle(device);
         result.Record(formatTarget());
-        volume.Release(500);
+        volume.Release(pauses::kResetVolumeReleaseMs);
         AimAt(device, targetLetter);
         return result.Value();
     }
@@ -78,7 +80,7 @@ struct Resetter {
         HeldVolume volume(device);
         const int result = [&]() -> int {
             if (device.administrator) {
-                if (int acquired = volume.Acquire(targetLetter))
+                if (int acquired = UdvCode(volume.Acquire(targetLetter)))
                     return acquired;
                 AimAt(device, volume);
             }
@@ -103,20 +105,20 @@ struct Resetter {
             if (ReadLunCapacity(device, targetUnit(), sectors) != 0)
                 return UDV_ERR_DRIVE_INFO;
             if (device.administrator) {
-                volume.Release(500);
-                if (int acquired = volume.Acquire(targetLetter))
+                volume.Release(pauses::kResetVolumeReleaseMs);
+                if (int acquired = UdvCode(volume.Acquire(targetLetter)))
                     return acquired;
                 AimAt(device, volume);
             }
             if (FormatVolume(device, 0, sectors, targetUnit(), label) != 0)
                 return UDV_ERR_ERASE_PARTITION;
             device.SelectUnit(targetUnit());
-            SdkWait(4000);
+            SdkWait(pauses::kUnitSelectMs);
             return 0;
         }();
-        volume.Release(500);
+        volume.Release(pauses::kResetVolumeReleaseMs);
         AimAt(device, targetLetter);
-        PollReady(device, 30, 500, result != 0);
+        PollReady(device, pauses::kResetPoll, result != 0);
         if (result != 0 || !shared)
             return result;
 
@@ -186,6 +188,6 @@ extern "C" int UDV_ResetPassword(char drive, const char* volumeLabel, uint32_t m
         // Mode 1 formats the area again and answers for what it leaves: a failure while
         // wiping the open area (a volume another program held a moment) no longer matters
         // once the erase, the format and the password removal have worked.
-        return MapVolumeResult(mode == 1 ? resetter.rebuildSecureArea() : openArea);
+        return mode == 1 ? resetter.rebuildSecureArea() : openArea;
     });
 }

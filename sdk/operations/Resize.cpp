@@ -6,6 +6,7 @@
 
 #include "sdk/commands/PageLayout.h"
 #include "sdk/commands/SecurityStates.h"
+#include "sdk/core/Pauses.h"
 #include "sdk/device/DefaultPassword.h"
 #include "sdk/device/DeviceOpen.h"
 #include "sdk/device/LunRoles.h"
@@ -14,6 +15,7 @@
 #include "sdk/device/VolumeAccess.h"
 #include "sdk/device/WaitUntilReady.h"
 #include "sdk/format/FormatVolume.h"
+#include "sdk/operations/ResultCodes.h"
 #include "sdk/operations/SdkFailure.h"
 #include "sdk/udv.h"
 
@@ -74,9 +76,9 @@ struct Resizer {
         for (bool secondPass = false;; secondPass = true) {
             if (device.administrator) {
                 if (!shared)
-                    if (int acquired = publicVolume.Acquire(publicLetter))
+                    if (int acquired = UdvCode(publicVolume.Acquire(publicLetter)))
                         return acquired;
-                if (int acquired = secureVolume.Acquire(secureLetter))
+                if (int acquired = UdvCode(secureVolume.Acquire(secureLetter)))
                     return acquired;
                 AimAt(device, secureVolume);
             }
@@ -89,13 +91,13 @@ struct Resizer {
                 return 0;
             }
             // A shared device shows its public area once logged out: wipe that on the second pass.
-            PollReady(device, 30, 300, false);
+            PollReady(device, pauses::kReadyPoll, false);
             submitDefault(device);
-            PollReady(device, 30, 300, false);
+            PollReady(device, pauses::kReadyPoll, false);
             if (secondPass)
                 return 0;
-            secureVolume.Release(1500);
-            SdkWait(4000);
+            secureVolume.Release(pauses::kSharedWipeReleaseMs);
+            SdkWait(pauses::kSharedWipeLogoutMs);
             wipeSize = plan.total - plan.extra - plan.oldSecure;
         }
     }
@@ -116,22 +118,22 @@ struct Resizer {
         RecordedResult result;
         bool publicReady = true, secureReady = true;
         if (device.administrator) {
-            publicReady = result.Record(publicVolume.Acquire(publicLetter)) == 0;
-            secureReady = result.Record(secureVolume.Acquire(secureLetter)) == 0;
+            publicReady = result.Record(UdvCode(publicVolume.Acquire(publicLetter))) == 0;
+            secureReady = result.Record(UdvCode(secureVolume.Acquire(secureLetter))) == 0;
         }
         if (secureReady) {
             AimAt(device, secureVolume);
-            PollReady(device, 30, 300, false);
+            PollReady(device, pauses::kReadyPoll, false);
             if (format && FormatVolume(device, 0, plan.newSecure, secureUnit(), secureLabel ? secureLabel : "") != 0)
                 result.Record(UDV_ERR_ERASE_PARTITION);
         }
         if (publicReady) {
             AimAt(device, publicVolume);
-            PollReady(device, 30, 300, false);
+            PollReady(device, pauses::kReadyPoll, false);
             result.Record(blankOrFormat(plan.newPublic, publicUnit(), publicLabel, format));
         }
         publicVolume.Release(0);
-        secureVolume.Release(1000);
+        secureVolume.Release(pauses::kVolumeReleaseMs);
         return result.Value();
     }
 
@@ -143,18 +145,18 @@ struct Resizer {
     {
         HeldVolume volume(device);
         RecordedResult result;
-        bool ready = !device.administrator || result.Record(volume.Acquire(publicLetter)) == 0;
+        bool ready = !device.administrator || result.Record(UdvCode(volume.Acquire(publicLetter))) == 0;
         AimAt(device, volume);
-        PollReady(device, 30, 300, false);
+        PollReady(device, pauses::kReadyPoll, false);
         if (ready && format && FormatVolume(device, 0, plan.newSecure, 0, secureLabel ? secureLabel : "") != 0)
             result.Record(UDV_ERR_ERASE_PARTITION);
-        PollReady(device, 30, 300, false);
+        PollReady(device, pauses::kReadyPoll, false);
         submitDefault(device);  // logs out: the public area is shown now
-        PollReady(device, 30, 300, false);
+        PollReady(device, pauses::kReadyPoll, false);
         if (device.administrator) {
-            volume.Release(1000);
+            volume.Release(pauses::kVolumeReleaseMs);
             AimAt(device, publicLetter);
-            ready = result.Record(volume.Acquire(publicLetter)) == 0;
+            ready = result.Record(UdvCode(volume.Acquire(publicLetter))) == 0;
             AimAt(device, volume);
         }
         if (ready)
@@ -170,7 +172,7 @@ struct Resizer {
         }
         if (status == 0 && HasNoPassword(state))
             temporary.Removed();
-        volume.Release(1000);
+        volume.Release(pauses::kVolumeReleaseMs);
         result.Record(status != 0 ? UDV_ERR_DRIVE_INFO : HasNoPassword(state) ? 0 : UDV_ERR_CHANGE_PASSWORD);
         return result.Value();
     }
@@ -199,7 +201,7 @@ extern "C" int UDV_ResizePublicPartition(char drive, uint32_t publicSectors, con
 
         std::uint8_t rd[kPageSize] = {};
         std::uint32_t unit = 0;
-        if (device.ReadUnitSize(&unit, rd, sizeof rd) != 0 || unit == 0)
+        if (device.ReadUnitSize(&unit, rd, sizeof rd) != PageRead::Done || unit == 0)
             return UDV_ERR_DRIVE_INFO;
         std::memcpy(record->rdPage, rd, kPageSize);
 
@@ -226,7 +228,7 @@ extern "C" int UDV_ResizePublicPartition(char drive, uint32_t publicSectors, con
             return UDV_ERR_DRIVE_INFO;
         if (flag)
             return UDV_ERR_WRITE_PROTECTED;
-        if (device.ReadRdFlag(&flag) != 0)
+        if (device.ReadRdFlag(&flag) != PageRead::Done)
             return UDV_ERR_DRIVE_INFO;
         if (flag)
             return UDV_ERR_WRITE_PROTECTED;
@@ -235,11 +237,11 @@ extern "C" int UDV_ResizePublicPartition(char drive, uint32_t publicSectors, con
 
         // The sizes are settled before anything is written, so a refused size changes nothing.
         ResizePlan plan;
-        if (device.ReadTotalSectors(&plan.total, rd) != 0)
+        if (device.ReadTotalSectors(&plan.total, rd) != PageRead::Done)
             return UDV_ERR_DRIVE_INFO;
         if (device.ReadExtraSectors(&plan.extra) != 0)
             return UDV_ERR_CAPACITY;
-        if (int planned = planResize(publicSectors, unit, plan, InfoValue508(info)))
+        if (int planned = planResize(publicSectors, unit, plan, InfoPublicSectors(info)))
             return planned;
 
         Resizer resizer{device, *roles, publicLetter, secureLetter, type == 8};
@@ -250,9 +252,9 @@ extern "C" int UDV_ResizePublicPartition(char drive, uint32_t publicSectors, con
                 return UDV_ERR_CHANGE_PASSWORD;
             if (device.ReadSecurityStatus(&state, &reply) != 0 || state != kStateOpen)
                 return UDV_ERR_DRIVE_INFO;
-            PollReady(device, 30, 300, false);
+            PollReady(device, pauses::kReadyPoll, false);
         }
-        SdkWait(1000);
+        SdkWait(pauses::kTemporaryPasswordMs);
 
         RecordedResult result;
         {
@@ -261,7 +263,7 @@ extern "C" int UDV_ResizePublicPartition(char drive, uint32_t publicSectors, con
             secureVolume.Release(0);
             publicVolume.Release(0);
             if (device.administrator)
-                SdkWait(1000);
+                SdkWait(pauses::kVolumeReleaseMs);
         }
         AimAt(device, publicLetter);
 
@@ -271,11 +273,11 @@ extern "C" int UDV_ResizePublicPartition(char drive, uint32_t publicSectors, con
             if (state != kStateOpen)
                 submitDefault(device);
         }
-        PollReady(device, 30, 300, false);
+        PollReady(device, pauses::kReadyPoll, false);
         if (device.SetPartitionBoundary(plan.newPublic, &state, &reply, true, plan.steps) != 0 ||
             reply == kResultWrongPassword)
             return UDV_ERR_SET_PARTITION;
-        PollReady(device, 30, 300, false);
+        PollReady(device, pauses::kReadyPoll, false);
 
         if (resizer.shared)
             result.Record(resizer.formatShared(plan, publicLabel, secureLabel, format == 1, temporary));
@@ -284,8 +286,8 @@ extern "C" int UDV_ResizePublicPartition(char drive, uint32_t publicSectors, con
 
         AimAt(device, publicLetter);
         device.SelectUnit(static_cast<std::uint8_t>(roles->pub));
-        SdkWait(4000);
-        PollReady(device, 20, 500, result.Failed());
-        return MapVolumeResult(result.Value());
+        SdkWait(pauses::kUnitSelectMs);
+        PollReady(device, pauses::kResizeEndPoll, result.Failed());
+        return result.Value();
     });
 }

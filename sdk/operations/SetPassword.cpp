@@ -3,24 +3,29 @@
 #include <cstring>
 
 #include "sdk/commands/SecurityStates.h"
+#include "sdk/core/Pauses.h"
+#include "sdk/core/WipedBuffer.h"
 #include "sdk/device/LunCapacity.h"
 #include "sdk/device/PasswordDevice.h"
 #include "sdk/device/SdkState.h"
 #include "sdk/device/VolumeAccess.h"
 #include "sdk/device/WaitUntilReady.h"
 #include "sdk/format/FormatVolume.h"
+#include "sdk/operations/ResultCodes.h"
 #include "sdk/operations/SdkFailure.h"
 #include "sdk/udv.h"
 
 namespace {
 
 constexpr std::uint32_t kMaxHint = 32;
+// Room for the label of the formatted secure LUN (FAT keeps its first 11 characters).
+constexpr std::size_t kLabelRoom = 2048;
 
 // Writes the password and hint and checks what the controller made of it.
-int writePassword(PasswordDevice& d, const SecretBuffer<32>& password, std::uint32_t length,
-                  const SecretBuffer<32>& hint, std::uint32_t hintLength)
+int writePassword(PasswordDevice& d, const WipedBuffer& password, std::uint32_t length,
+                  const WipedBuffer& hint, std::uint32_t hintLength)
 {
-    if (d.device.WritePasswordAndHint(nullptr, 0, password.bytes, length, hint.bytes, hintLength, false) != 0)
+    if (d.device.WritePasswordAndHint(nullptr, 0, password.chars(), length, hint.chars(), hintLength, false) != 0)
         return UDV_ERR_SET_PASSWORD;
     std::uint8_t state = 0, reply = 0;
     if (d.device.ReadSecurityStatus(&state, &reply) != 0)
@@ -33,13 +38,13 @@ int writePassword(PasswordDevice& d, const SecretBuffer<32>& password, std::uint
 }
 
 // The erasing path: clear the security area, write the password, format the secure LUN.
-int eraseAndWrite(PasswordDevice& d, const SecretBuffer<32>& password, std::uint32_t length,
-                  const SecretBuffer<32>& hint, std::uint32_t hintLength, const char* label, std::uint32_t format,
+int eraseAndWrite(PasswordDevice& d, const WipedBuffer& password, std::uint32_t length,
+                  const WipedBuffer& hint, std::uint32_t hintLength, const char* label, std::uint32_t format,
                   platform::OsHandle& handle)
 {
     if (d.device.administrator) {
-        if (int acquired = AcquireVolume(d.device, d.SecureLetter(), handle))
-            return acquired;
+        if (const VolumeStep step = AcquireVolume(d.device, d.SecureLetter(), handle); step != VolumeStep::Done)
+            return UdvCode(step);
         if (!d.Hid())
             d.device.SetTarget(0, handle);
     }
@@ -51,18 +56,18 @@ int eraseAndWrite(PasswordDevice& d, const SecretBuffer<32>& password, std::uint
     if (int written = writePassword(d, password, length, hint, hintLength))
         return written;
     if (!d.Hid())
-        WaitUntilReady(d.device, false, nullptr, 0, 30, 300, std::nullopt);
+        PollReady(d.device, pauses::kReadyPoll, false);
     else
-        SdkWait(4000);
+        SdkWait(pauses::kHidSettleMs);
 
     std::uint32_t sectors = 0;
     if (ReadLunCapacity(d.device, d.SecureUnit(), sectors) != 0)
         return UDV_ERR_DRIVE_INFO;
-    SecretBuffer<2048> volumeLabel(label, label ? static_cast<std::uint32_t>(std::strlen(label)) : 0);
-    if (format == 1 && FormatVolume(d.device, 0, sectors, d.SecureUnit(), volumeLabel.bytes) != 0)
+    WipedBuffer volumeLabel(kLabelRoom, label, label ? static_cast<std::uint32_t>(std::strlen(label)) : 0);
+    if (format == 1 && FormatVolume(d.device, 0, sectors, d.SecureUnit(), volumeLabel.chars()) != 0)
         return UDV_ERR_ERASE_PARTITION;
     d.device.SelectUnit(d.SecureUnit());
-    SdkWait(4000);
+    SdkWait(pauses::kUnitSelectMs);
     return UDV_OK;
 }
 
@@ -98,16 +103,16 @@ extern "C" int UDV_SetPassword_Hint(char drive, const char* password, uint32_t l
         if (ReadLunCapacity(d.device, d.SecureUnit(), sectors) != 0)
             return UDV_ERR_DRIVE_INFO;
 
-        SecretBuffer<32> secret(password, length);
-        SecretBuffer<32> hintText(hint, hintLength);
+        WipedBuffer secret(kMaxPasswordBytes, password, length);
+        WipedBuffer hintText(kMaxHint, hint, hintLength);
         platform::OsHandle handle = platform::kInvalidHandle;
         int result = erase == 0 ? writePassword(d, secret, length, hintText, hintLength)
                                 : eraseAndWrite(d, secret, length, hintText, hintLength, volumeLabel, format, handle);
         if (handle != platform::kInvalidHandle) {
             ReleaseVolume(d.device, handle);
-            SdkWait(1000);
+            SdkWait(pauses::kVolumeReleaseMs);
         }
         d.RetargetAndWait(d.SecureLetter(), result != 0, std::nullopt);
-        return MapVolumeResult(result);
+        return result;
     });
 }

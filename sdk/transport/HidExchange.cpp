@@ -7,15 +7,13 @@
 
 #include "platform/OsError.h"
 #include "platform/Platform.h"
+#include "sdk/core/Pauses.h"
 #include "sdk/core/WipedBuffer.h"
 #include "sdk/transport/HidReports.h"
 
 namespace {
 
-constexpr std::uint32_t kMutexWaitMs = 30000;
 constexpr int kOpenAttempts = 6;
-constexpr std::uint32_t kOpenRetryPauseMs = 500;
-constexpr std::uint32_t kErrorResetPauseMs = 100;
 constexpr std::uint32_t kInputBuffers = 32;
 constexpr int kAttempts = 3;
 // Replies up to this size are read together with their status report in one pass.
@@ -58,10 +56,10 @@ public:
             _handle = _hid.open(path, osError);
             if (_handle != platform::kInvalidHandle)
                 return 0;
-            _channel.timer.Wait(kOpenRetryPauseMs);
+            _channel.timer.Wait(pauses::kHidOpenRetryMs);
         }
         releaseMutex();
-        _channel.timer.Wait(kErrorResetPauseMs);
+        _channel.timer.Wait(pauses::kHidErrorResetMs);
         return osError != 0 ? osError : platform::oserr::kFileNotFound;
     }
 
@@ -90,7 +88,7 @@ public:
         command.resize(_out);
 
         for (int attempt = 0; attempt < kAttempts; ++attempt) {
-            Step step = writeWhole(command, kHidCommandShort);
+            Step step = writeWhole(command, ResultOf(TransportFailure::HidCommandShort));
             if (step.kind == Step::Done) {
                 if (dataIn && length <= kCombinedReadLimit)
                     step = readReplyWithStatus(data);
@@ -105,7 +103,7 @@ public:
                 return step.result;
             // A timed-out attempt starts over; whatever it gathered is overwritten.
         }
-        return resetAndFail(kHidStatusOrTimeout);
+        return resetAndFail(ResultOf(TransportFailure::HidStatusOrTimeout));
     }
 
     // Asks the device for its index-6 string, which makes it drop a failed exchange, and
@@ -114,7 +112,7 @@ public:
     {
         std::uint8_t answer[kHidErrorResetStringSize] = {};
         _hid.indexedString(_handle, kHidErrorResetStringIndex, answer);
-        _channel.timer.Wait(kErrorResetPauseMs);
+        _channel.timer.Wait(pauses::kHidErrorResetMs);
         return result;
     }
 
@@ -182,7 +180,7 @@ private:
             if (t.osError != 0)
                 return failed(t.osError);
             if (t.bytes != _in)
-                return failed(kHidDataInLength);
+                return failed(ResultOf(TransportFailure::HidDataInLength));
             offset += TakeHidDataReport(report, data, offset);
         }
         return readStatus();
@@ -191,15 +189,11 @@ private:
     Step writeData(std::span<const std::uint8_t> data)
     {
         // Data reports may carry a password: the report buffer is wiped whatever happens.
-        std::vector<std::uint8_t> report(_out);
-        struct Wipe {
-            std::vector<std::uint8_t>& bytes;
-            ~Wipe() { WipeBytes(bytes.data(), bytes.size()); }
-        } wipe{report};
+        WipedBuffer report(_out);
         std::uint32_t offset = 0;
         for (std::uint32_t r = 0; r < _reports; ++r) {
-            offset += BuildHidDataReport(data, offset, report);
-            const Step step = writeWhole(report, kHidDataOutShort);
+            offset += BuildHidDataReport(data, offset, report.span());
+            const Step step = writeWhole(report.span(), ResultOf(TransportFailure::HidDataOutShort));
             if (step.kind != Step::Done)
                 return step;
         }
@@ -216,7 +210,7 @@ private:
         if (t.osError != 0)
             return failed(t.osError);
         if (t.bytes != _in)
-            return failed(kHidStatusOrTimeout);
+            return failed(ResultOf(TransportFailure::HidStatusOrTimeout));
         if (HidStatusOf(status) != 0)
             return failed(kHidDeviceRefused);
         return Step::ends(0);
@@ -248,7 +242,7 @@ int HidExchange(HidChannel& channel, const char* path, const std::uint8_t* block
 {
     const std::uint8_t mode = channel.reportMode;
     if (mode != kHidModeTorm && mode != kHidModePmap)
-        return kHidBadModeOrMutex;
+        return ResultOf(TransportFailure::HidBadReportMode);
 
     // The device's mutex lives in the channel and is created on first use.
     auto& backend = platform::current();
@@ -258,19 +252,19 @@ int HidExchange(HidChannel& channel, const char* path, const std::uint8_t* block
         int osError = 0;
         const platform::OsHandle created = mutexes.create(HidMutexName(devicePath), osError);
         if (created == platform::kInvalidHandle)
-            return kHidBadModeOrMutex;
+            return ResultOf(TransportFailure::HidMutexNotMade);
         channel.mutex = created;
     }
     if (channel.mutex == platform::kInvalidHandle)
-        return kHidNoMutex;
-    const platform::WaitResult waited = mutexes.wait(channel.mutex, kMutexWaitMs);
+        return ResultOf(TransportFailure::HidNoMutex);
+    const platform::WaitResult waited = mutexes.wait(channel.mutex, pauses::kHidMutexWaitMs);
     if (waited != platform::WaitResult::Signalled && waited != platform::WaitResult::Abandoned)
-        return kHidMutexBusy;
+        return ResultOf(TransportFailure::HidMutexBusy);
 
     Exchange exchange(channel, backend.hid(), mutexes);
     if (int opened = exchange.open(devicePath))
         return opened;
     if (!exchange.prepare())
-        return exchange.resetAndFail(kHidCaps);
+        return exchange.resetAndFail(ResultOf(TransportFailure::HidCaps));
     return exchange.run(mode, block, direction, std::span<std::uint8_t>(buffer, buffer ? length : 0));
 }

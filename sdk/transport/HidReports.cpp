@@ -5,6 +5,19 @@
 
 #include "sdk/core/ByteOrder.h"
 
+namespace {
+
+// The command report: where each field is.
+constexpr std::size_t kOpcodes = 1;       // TORM: the block's first two bytes
+constexpr std::size_t kLength = 3;        // little-endian 32-bit: bytes of the data phase
+constexpr std::size_t kReportCount = 7;   // little-endian 32-bit: data reports of the data phase
+constexpr std::size_t kLayoutName = 11;   // "TORM" or "PMAP"
+constexpr std::size_t kFromDevice = 15;   // 1: the data phase comes from the device
+constexpr std::size_t kBlock = 17;        // TORM: the block from its third byte on; PMAP: all 12 bytes
+static_assert(kBlock + 12 == kHidCommandReportMinSize);
+
+}  // namespace
+
 std::uint32_t HidReportCount(std::uint32_t length, std::uint32_t reportSize)
 {
     if (reportSize < 2)
@@ -20,17 +33,16 @@ bool BuildHidCommandReport(std::uint8_t mode, const std::uint8_t* block, std::ui
         return false;
     std::fill(report.begin(), report.end(), std::uint8_t{0});
     std::uint8_t* r = report.data();
-    bytes::putLe32(r + 3, length);
-    bytes::putLe32(r + 7, reportCount);
-    r[15] = fromDevice ? 1 : 0;
+    bytes::putLe32(r + kLength, length);
+    bytes::putLe32(r + kReportCount, reportCount);
+    r[kFromDevice] = fromDevice ? 1 : 0;
     if (mode == kHidModeTorm) {
-        r[1] = block[0];
-        r[2] = block[1];
-        std::memcpy(r + 11, "TORM", 4);
-        std::memcpy(r + 17, block + 2, 10);
+        std::memcpy(r + kOpcodes, block, 2);
+        std::memcpy(r + kLayoutName, "TORM", 4);
+        std::memcpy(r + kBlock, block + 2, 10);
     } else {
-        std::memcpy(r + 11, "PMAP", 4);
-        std::memcpy(r + 17, block, 12);
+        std::memcpy(r + kLayoutName, "PMAP", 4);
+        std::memcpy(r + kBlock, block, 12);
     }
     return true;
 }

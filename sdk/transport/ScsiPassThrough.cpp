@@ -93,9 +93,9 @@ int BuildPassThroughRequest(const std::uint8_t* block, std::uint32_t blockLength
 {
     out = platform::PassThroughRequest{};
     if (blockLength > out.cdb.size())
-        return 3;
+        return ResultOf(TransportFailure::CommandTooLong);
     if (direction > 2)
-        return 4;
+        return ResultOf(TransportFailure::BadDirection);
     out.pathId = 0;
     out.targetId = 1;
     out.lun = 0;
@@ -113,10 +113,10 @@ int PassThroughByLetter(char driveLetter, const std::uint8_t* block, std::uint32
                         std::uint32_t timeoutSeconds)
 {
     if (block == nullptr || (length != 0 && buffer == nullptr))
-        return 1;
+        return ResultOf(TransportFailure::NoCommand);
     platform::OsHandle handle = OpenVolume(driveLetter);
     if (handle == platform::kInvalidHandle)
-        return 2;
+        return ResultOf(TransportFailure::VolumeUnavailable);
     platform::PassThroughRequest request;
     if (int built = BuildPassThroughRequest(block, blockLength, direction, length, buffer, timeoutSeconds, request)) {
         CloseVolume(handle);
@@ -130,9 +130,9 @@ int PassThroughByHandle(platform::OsHandle handle, const std::uint8_t* block, st
                         std::uint32_t timeoutSeconds)
 {
     if (block == nullptr || (length != 0 && buffer == nullptr))
-        return 1;
+        return ResultOf(TransportFailure::NoCommand);
     if (isBadHandle(handle))
-        return 2;
+        return ResultOf(TransportFailure::VolumeUnavailable);
     platform::PassThroughRequest request;
     if (int built = BuildPassThroughRequest(block, blockLength, direction, length, buffer, timeoutSeconds, request))
         return built;

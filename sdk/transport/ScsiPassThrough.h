@@ -3,12 +3,12 @@
 
 #include "platform/Handle.h"
 #include "platform/Volumes.h"
+#include "sdk/transport/TransportFailure.h"
 
 // SCSI pass-through of a vendor command block to the volume of a drive letter, and the volume
 // operations around repartitioning. Results: 0 success; -s when the device answered with
-// SCSI status s; 1 no block, or a length without a buffer; 2 the volume could not be opened
-// or the handle is invalid; 3 a block longer than 16 bytes; 4 a direction other than 0, 1, 2;
-// any other positive value is the OS error of the pass-through itself.
+// SCSI status s; a TransportFailure (the pass-through ones); any other positive value is the
+// OS error of the pass-through itself.
 
 inline constexpr std::uint8_t kSenseInfoLength = 24;
 inline constexpr std::uint32_t kTestUnitReadySenseCopy = 18;
@@ -22,8 +22,7 @@ bool LockVolume(platform::OsHandle handle);
 bool UnlockVolume(platform::OsHandle handle);
 bool DismountVolume(platform::OsHandle handle);
 
-// Builds the pass-through record for one command. Returns 3 for a block longer than 16
-// bytes, 4 for an unknown direction, else 0.
+// Builds the pass-through record for one command: 0, or CommandTooLong or BadDirection.
 int BuildPassThroughRequest(const std::uint8_t* block, std::uint32_t blockLength, std::uint8_t direction,
                             std::uint32_t length, std::uint8_t* buffer, std::uint32_t timeoutSeconds,
                             platform::PassThroughRequest& out);

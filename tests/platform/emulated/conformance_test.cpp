@@ -94,15 +94,15 @@ TEST_F(Conformance, EveryCatalogueCommandIsAnswered)
     std::uint8_t flag = 9;
     EXPECT_EQ(d.ReadWriteProtect(&flag, 0), 0);
     EXPECT_EQ(flag, 0);
-    EXPECT_EQ(d.ReadRdFlag(&flag), 0);
+    EXPECT_EQ(d.ReadRdFlag(&flag), PageRead::Done);
     EXPECT_EQ(flag, 0);
 
     std::uint32_t value = 0;
     EXPECT_EQ(d.ReadExtraSectors(&value), 0);
     EXPECT_EQ(value, 2048u);
-    EXPECT_EQ(d.ReadUnitSize(&value, nullptr, 0), 0);
+    EXPECT_EQ(d.ReadUnitSize(&value, nullptr, 0), PageRead::Done);
     EXPECT_EQ(value, 2048u);
-    EXPECT_EQ(d.ReadTotalSectors(&value, nullptr), 0);
+    EXPECT_EQ(d.ReadTotalSectors(&value, nullptr), PageRead::Done);
     EXPECT_EQ(value, 64u * 2048);
 
     // The identity page carries the LUN it was read through.
@@ -222,21 +222,21 @@ TEST_F(Conformance, PageFiguresAgreeWithTheLunCapacities)
 
         CSCSICommander d{device.state.letters[0][0], kNullHandle};
         std::uint32_t unit = 0, total = 0;
-        ASSERT_EQ(d.ReadUnitSize(&unit, nullptr, 0), 0);
+        ASSERT_EQ(d.ReadUnitSize(&unit, nullptr, 0), PageRead::Done);
         EXPECT_EQ(unit, c.unit);
-        ASSERT_EQ(d.ReadTotalSectors(&total, nullptr), 0);
+        ASSERT_EQ(d.ReadTotalSectors(&total, nullptr), PageRead::Done);
         EXPECT_EQ(total, config.totalSectors);
         std::uint8_t info[528] = {};
         ASSERT_EQ(d.ReadInfoPage(kInfo, info), 0);
         EXPECT_EQ(info[172], c.type);
-        const std::uint32_t reserved = InfoValuePH(info);
+        const std::uint32_t reserved = InfoReservedSectors(info);
 
         std::int64_t publicSize = 0, apSize = 0;
         for (std::size_t lun = 0; lun < slots.size(); ++lun) {
             if (slots[lun].role == emulator::LunRole::Public || slots[lun].role == emulator::LunRole::Shared)
-                publicSize = InfoValue508(info);
+                publicSize = InfoPublicSectors(info);
             if (slots[lun].role == emulator::LunRole::Ap)
-                apSize = InfoValue508Halved(info);
+                apSize = InfoApSectors(info);
         }
         if (c.type == 3 && publicSize == 0)
             publicSize = total - reserved;
@@ -268,7 +268,7 @@ TEST_F(Conformance, SecurityStateMachine)
     ASSERT_EQ(setPassword(d, "secret1", "a hint"), 0);
     EXPECT_EQ(status(d).state, 0xA2);
     char hint[32] = {};
-    ASSERT_EQ(e.ReadHint(hint, sizeof hint), 0);
+    ASSERT_EQ(e.ReadHint(hint, sizeof hint), PageRead::Done);
     EXPECT_STREQ(hint, "a hint");
 
     // Logging out needs the password on this device.
@@ -324,7 +324,7 @@ TEST_F(Conformance, SecurityStateMachine)
     ASSERT_EQ(d.WritePasswordAndHint("secret3", 7, nullptr, 0, nullptr, 0, false), 0);
     EXPECT_EQ(status(d).state, 0xA0);
     std::memset(hint, 1, sizeof hint);
-    ASSERT_EQ(e.ReadHint(hint, sizeof hint), 0);
+    ASSERT_EQ(e.ReadHint(hint, sizeof hint), PageRead::Done);
     EXPECT_EQ(hint[0], 0);
 }
 
@@ -378,7 +378,7 @@ TEST_F(Conformance, PartitionBoundaryMovesAndResizesTheLuns)
             EXPECT_EQ(capacity(e, 0), 63 * 2048 - c.publicSectors);
             std::uint8_t info[528] = {};
             ASSERT_EQ(e.ReadInfoPage(kInfo, info), 0);
-            EXPECT_EQ(InfoValue508(info), c.publicSectors);
+            EXPECT_EQ(InfoPublicSectors(info), c.publicSectors);
         } else {
             EXPECT_EQ(capacity(e, 1), before);
         }
@@ -430,11 +430,11 @@ TEST_F(Conformance, FlagsOfTheRdPageAndModeSense)
     std::uint8_t flag = 0;
     ASSERT_EQ(d.ReadWriteProtect(&flag, 0), 0);
     EXPECT_EQ(flag, 1);
-    ASSERT_EQ(d.ReadRdFlag(&flag), 0);
+    ASSERT_EQ(d.ReadRdFlag(&flag), PageRead::Done);
     EXPECT_EQ(flag, 1);
     std::uint8_t rd[528] = {};
     std::uint32_t unit = 0;
-    ASSERT_EQ(d.ReadUnitSize(&unit, rd, sizeof rd), 0);
+    ASSERT_EQ(d.ReadUnitSize(&unit, rd, sizeof rd), PageRead::Done);
     EXPECT_EQ(rd[302], 'f');
 
     std::vector<std::uint8_t> sector(512, 1);

@@ -61,32 +61,29 @@ TEST_F(FrameHelpers, VolumeHeldOpenElsewhereFailsToLockAfterSixAttempts)
     volumes().lockResults.assign(6, platform::oserr::kAccessDenied);
     platform::OsHandle handle = 0;
     const auto before = fake.virtualClock.nowMs();
-    EXPECT_EQ(AcquireVolume(device, 'E', handle), kVolumeLockFailed);
+    EXPECT_EQ(AcquireVolume(device, 'E', handle), VolumeStep::LockFailed);
     EXPECT_EQ(volumes().locks, 6);
     EXPECT_EQ(fake.virtualClock.nowMs() - before, 6000u);
     EXPECT_EQ(handle, platform::kInvalidHandle);
     EXPECT_EQ(volumes().openHandles(), 0);
-    EXPECT_EQ(MapVolumeResult(kVolumeLockFailed), UDV_ERR_DEVICE_IN_USE);
 }
 
 TEST_F(FrameHelpers, AcquireAndReleaseOutcomes)
 {
     platform::OsHandle handle = 0;
-    EXPECT_EQ(AcquireVolume(device, 'Q', handle), kVolumeOpenFailed);
+    EXPECT_EQ(AcquireVolume(device, 'Q', handle), VolumeStep::OpenFailed);
 
     volumes().lockResults = {platform::oserr::kAccessDenied, 0};
     volumes().dismountResults.assign(4, platform::oserr::kAccessDenied);
-    EXPECT_EQ(AcquireVolume(device, 'E', handle), kVolumeDismountFailed);
+    EXPECT_EQ(AcquireVolume(device, 'E', handle), VolumeStep::DismountFailed);
     EXPECT_EQ(volumes().openHandles(), 0);
 
-    EXPECT_EQ(AcquireVolume(device, 'E', handle), 0);
+    EXPECT_EQ(AcquireVolume(device, 'E', handle), VolumeStep::Done);
     EXPECT_EQ(volumes().openHandles(), 1);
     volumes().unlockResults.assign(6, platform::oserr::kAccessDenied);
-    EXPECT_EQ(ReleaseVolume(device, handle), kVolumeUnlockFailed);
+    EXPECT_EQ(ReleaseVolume(device, handle), VolumeStep::UnlockFailed);
     EXPECT_EQ(handle, platform::kInvalidHandle);
     EXPECT_EQ(volumes().openHandles(), 0) << "closed whatever the unlock did";
-    for (int code : {0, 21, 50, 243})
-        EXPECT_EQ(MapVolumeResult(code), code);
 }
 
 TEST_F(FrameHelpers, WaitUntilReadyPollsTriesPlusOneTimesAndNeverReportsNotReady)
@@ -94,7 +91,7 @@ TEST_F(FrameHelpers, WaitUntilReadyPollsTriesPlusOneTimesAndNeverReportsNotReady
     volumes().respondWith([](const auto&) { return Reply::checkCondition(6, 0x28); });
     std::uint8_t sense[18] = {};
     const auto before = fake.virtualClock.nowMs();
-    EXPECT_EQ(WaitUntilReady(device, true, sense, sizeof sense, 3, 500, std::nullopt), 0);
+    EXPECT_EQ(WaitUntilReady(device, true, sense, sizeof sense, 3, 500, std::nullopt), ReadyPoll::Polled);
     ASSERT_EQ(sent().size(), 5u);
     EXPECT_EQ(sent()[3].cdb[0], 0x00);
     EXPECT_EQ(sent()[4].cdb[0], 0x03) << "the sense is asked for after the last failure";
@@ -105,18 +102,18 @@ TEST_F(FrameHelpers, WaitUntilReadyStopsOnTheSenseKeyOrWhenReady)
 {
     int polls = 0;
     volumes().respondWith([&](const auto&) { return ++polls < 3 ? Reply::checkCondition(6) : Reply::checkCondition(2); });
-    EXPECT_EQ(WaitUntilReady(device, false, nullptr, 0, 30, 300, std::uint8_t{2}), 0);
+    EXPECT_EQ(WaitUntilReady(device, false, nullptr, 0, 30, 300, std::uint8_t{2}), ReadyPoll::Polled);
     EXPECT_EQ(polls, 3);
 
     volumes().clearRecord();
     volumes().respondWith([](const auto&) { return Reply::good(); });
-    EXPECT_EQ(WaitUntilReady(device, true, nullptr, 0, 30, 300, std::nullopt), 1);
-    EXPECT_EQ(WaitUntilReady(device, false, nullptr, 0, 30, 300, std::nullopt), 0);
+    EXPECT_EQ(WaitUntilReady(device, true, nullptr, 0, 30, 300, std::nullopt), ReadyPoll::NoSensePlace);
+    EXPECT_EQ(WaitUntilReady(device, false, nullptr, 0, 30, 300, std::nullopt), ReadyPoll::Polled);
     EXPECT_EQ(sent().size(), 1u);
 
     UDV_CDevice hid;
     hid.SetHidTarget("hid", 3, 1);
-    EXPECT_EQ(WaitUntilReady(hid, false, nullptr, 0, 30, 300, std::nullopt), 2);
+    EXPECT_EQ(WaitUntilReady(hid, false, nullptr, 0, 30, 300, std::nullopt), ReadyPoll::HidTarget);
     EXPECT_EQ(sent().size(), 1u);
 }
 

@@ -129,11 +129,11 @@ TEST_F(Catalogue, PrepareSecurityChangeAlwaysSetsItsOutputs)
     EXPECT_EQ(result, 0);
 }
 
-TEST_F(Catalogue, ExtraSectorsFailuresAllAnswerOne)
+TEST_F(Catalogue, ExtraSectorsAnswerTheCommandsResultAndLeaveTheValueOnAFailure)
 {
     std::uint32_t value = 5;
     volumes().expect(block({0x06, 0x0C}), Reply::checkCondition(5));
-    EXPECT_EQ(device.ReadExtraSectors(&value), 1);
+    EXPECT_EQ(device.ReadExtraSectors(&value), -2);
     EXPECT_EQ(value, 5u);
     volumes().expect(block({0x06, 0x0C}), Reply::good({0x00, 0x20, 0x00, 0x00}));
     EXPECT_EQ(device.ReadExtraSectors(&value), 0);
@@ -151,14 +151,15 @@ TEST_F(Catalogue, PasswordBytesTravelOnlyInTheDataBlock)
 TEST_F(Catalogue, MissingBuffersAreRefusedWithoutSending)
 {
     std::uint8_t small[17] = {};
-    EXPECT_EQ(device.RequestSense(nullptr, 18, 0), 1);
-    EXPECT_EQ(device.RequestSense(small, 17, 0), 1);
-    EXPECT_EQ(device.Inquiry(nullptr), 1);
-    EXPECT_EQ(device.ReadModeHeader(small, 7, 0), 1);
-    EXPECT_EQ(device.ReadInfoPage(nullptr, nullptr), 1);
-    EXPECT_EQ(device.WriteSectors(0, 1, nullptr, 0, 1), 1);
-    EXPECT_EQ(device.WriteSectorDirect(0, 1, nullptr, 0, 1), 1);
-    EXPECT_EQ(device.SubmitPassword(nullptr, 4, false), 1);
+    const int refused = ResultOf(CommandFailure::BadArgument);
+    EXPECT_EQ(device.RequestSense(nullptr, 18, 0), refused);
+    EXPECT_EQ(device.RequestSense(small, 17, 0), refused);
+    EXPECT_EQ(device.Inquiry(nullptr), refused);
+    EXPECT_EQ(device.ReadModeHeader(small, 7, 0), refused);
+    EXPECT_EQ(device.ReadInfoPage(nullptr, nullptr), refused);
+    EXPECT_EQ(device.WriteSectors(0, 1, nullptr, 0, 1), refused);
+    EXPECT_EQ(device.WriteSectorDirect(0, 1, nullptr, 0, 1), refused);
+    EXPECT_EQ(device.SubmitPassword(nullptr, 4, false), refused);
     EXPECT_TRUE(sent().empty());
 }
 

@@ -8,6 +8,8 @@
 
 namespace {
 
+constexpr int kNotAllowed = ResultOf(CommandFailure::TargetNotAllowed);
+
 class CommandObject : public RecordingFixture {};
 
 TEST_F(CommandObject, ConstructionChoosesTheTargetKind)
@@ -83,12 +85,12 @@ TEST_F(CommandObject, FreshObjectRefusesEveryCommandAndSendsNothing)
     CSCSICommander c;
     std::uint8_t buffer[528] = {};
     std::uint8_t state = 0, result = 0;
-    EXPECT_EQ(c.TestUnitReady(buffer), 1);
-    EXPECT_EQ(c.Inquiry(buffer), 1);
-    EXPECT_EQ(c.ReadInfoPage(nullptr, buffer), 1);
-    EXPECT_EQ(c.ReadSecurityStatus(&state, &result), 1);
-    EXPECT_EQ(c.SubmitPassword("pw", 2, false), 1);
-    EXPECT_EQ(c.Execute(0, 0, 0, 0), 1);
+    EXPECT_EQ(c.TestUnitReady(buffer), kNotAllowed);
+    EXPECT_EQ(c.Inquiry(buffer), kNotAllowed);
+    EXPECT_EQ(c.ReadInfoPage(nullptr, buffer), kNotAllowed);
+    EXPECT_EQ(c.ReadSecurityStatus(&state, &result), kNotAllowed);
+    EXPECT_EQ(c.SubmitPassword("pw", 2, false), kNotAllowed);
+    EXPECT_EQ(c.Execute(0, 0, 0, 0), kNotAllowed);
     EXPECT_TRUE(sent().empty());
     EXPECT_EQ(volumes().opensAttempted(), 0);
 }
@@ -98,16 +100,16 @@ TEST_F(CommandObject, HidTargetRefusesTheCommandsThatNeedPassThrough)
     CSCSICommander c;
     ASSERT_EQ(c.SetHidTarget("hid", 3, 1), 0);
     std::uint8_t buffer[44] = {};
-    EXPECT_EQ(c.TestUnitReady(buffer), 1);
-    EXPECT_EQ(c.Inquiry(buffer), 1);
-    EXPECT_EQ(c.SwitchFfapMode(), 1);
+    EXPECT_EQ(c.TestUnitReady(buffer), kNotAllowed);
+    EXPECT_EQ(c.Inquiry(buffer), kNotAllowed);
+    EXPECT_EQ(c.SwitchFfapMode(), kNotAllowed);
     EXPECT_TRUE(sent().empty());
 }
 
 TEST_F(CommandObject, BaseExecuteDoesNothing)
 {
     CSCSICommander_Base base('E', kNullHandle);
-    EXPECT_EQ(base.Execute(1, 2, 3, 4), 255);
+    EXPECT_EQ(base.Execute(1, 2, 3, 4), ResultOf(CommandFailure::NotSupported));
     EXPECT_TRUE(sent().empty());
 }
 
@@ -116,12 +118,12 @@ TEST_F(CommandObject, RequestSendRoutesByKind)
     const std::uint8_t block[12] = {};
     CommandRequest reserved;
     reserved.target.kind = kTargetReserved;
-    EXPECT_EQ(reserved.Send(block, 2, nullptr, 0, 10), 1);
+    EXPECT_EQ(reserved.Send(block, 2, nullptr, 0, 10), ResultOf(CommandFailure::ReservedTarget));
     CommandRequest none;
-    EXPECT_EQ(none.Send(block, 2, nullptr, 0, 10), 255);
+    EXPECT_EQ(none.Send(block, 2, nullptr, 0, 10), ResultOf(CommandFailure::NoTarget));
     CommandRequest odd;
     odd.target.kind = 9;
-    EXPECT_EQ(odd.Send(block, 2, nullptr, 0, 10), 255);
+    EXPECT_EQ(odd.Send(block, 2, nullptr, 0, 10), ResultOf(CommandFailure::NoTarget));
     EXPECT_TRUE(sent().empty());
 }
 

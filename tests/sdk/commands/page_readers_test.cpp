@@ -41,11 +41,14 @@ TEST(PasswordText, AlphabetIsPrintableAsciiWithoutSpace)
     struct Case {
         const char* text;
         std::uint32_t length;
-        int expected;
+        PasswordText expected;
     };
+    using enum PasswordText;
     const Case cases[] = {
-        {"Abc123~", 7, 0}, {"!", 1, 0},      {"has space", 9, 4}, {"del\x7f", 4, 4},
-        {"tab\t", 4, 4},   {"\xC3\xA9", 2, 4}, {"", 0, 2},          {nullptr, 3, 1},
+        {"Abc123~", 7, Valid},          {"!", 1, Valid},
+        {"has space", 9, OutsideAlphabet}, {"del\x7f", 4, OutsideAlphabet},
+        {"tab\t", 4, OutsideAlphabet},   {"\xC3\xA9", 2, OutsideAlphabet},
+        {"", 0, Empty},                  {nullptr, 3, Missing},
     };
     for (const auto& c : cases)
         EXPECT_EQ(CSCSICommander::CheckPasswordText(c.text, c.length), c.expected) << (c.text ? c.text : "(null)");
@@ -59,7 +62,7 @@ TEST_F(PageReaders, TotalSectorsFromTheEntryTable)
     bytes::putLe16(&rd[44], 999);  // entry 2: not counted when n = 2
     serveInfo(page());
     std::uint32_t total = 0;
-    EXPECT_EQ(device.ReadTotalSectors(&total, rd.data()), 0);
+    EXPECT_EQ(device.ReadTotalSectors(&total, rd.data()), PageRead::Done);
     EXPECT_EQ(total, 9600u);
 }
 
@@ -72,8 +75,17 @@ TEST_F(PageReaders, TotalSectorsSumsEveryEntryWhenThereAreMore)
     bytes::putLe16(&rd[82], 1000);  // entry 6: beyond n
     serveInfo(page());
     std::uint32_t total = 0;
-    EXPECT_EQ(device.ReadTotalSectors(&total, rd.data()), 0);
+    EXPECT_EQ(device.ReadTotalSectors(&total, rd.data()), PageRead::Done);
     EXPECT_EQ(total, 2u * (1 + 2 + 3 + 4 + 5 + 6));
+
+    // A full table: each entry is a bit of its own, so an entry read from a wrong place shows.
+    auto full = rdA5(0xAD, 16, 2);
+    const int allOffsets[] = {25, 29, 44, 48, 52, 78, 82, 86, 90, 94, 98, 102, 106, 110, 114, 118};
+    for (int i = 0; i < 16; ++i)
+        bytes::putLe16(&full[allOffsets[i]], static_cast<std::uint16_t>(1u << i));
+    serveInfo(page());
+    EXPECT_EQ(device.ReadTotalSectors(&total, full.data()), PageRead::Done);
+    EXPECT_EQ(total, 2u * 0xFFFFu);
 }
 
 TEST_F(PageReaders, InfoSectorCountReplacesTheComputedTotal)
@@ -85,7 +97,7 @@ TEST_F(PageReaders, InfoSectorCountReplacesTheComputedTotal)
     serveInfo(info);
     volumes().expect(block({0x06, 0x0C}), Reply::good({0x00, 0x20, 0, 0}));
     std::uint32_t total = 0;
-    EXPECT_EQ(device.ReadTotalSectors(&total, rd.data()), 0);
+    EXPECT_EQ(device.ReadTotalSectors(&total, rd.data()), PageRead::Done);
     EXPECT_EQ(total, 7856128u + 8192u);
 }
 
@@ -96,7 +108,7 @@ TEST_F(PageReaders, TotalSectorsForOtherLayoutsUsesTheUnitSize)
     serveRd(rd);  // the unit size reads the RD page again
     serveInfo(page());
     std::uint32_t total = 0;
-    EXPECT_EQ(device.ReadTotalSectors(&total, rd.data()), 0);
+    EXPECT_EQ(device.ReadTotalSectors(&total, rd.data()), PageRead::Done);
     EXPECT_EQ(total, 10u * 3u * 0x2000u);
 }
 
@@ -108,7 +120,7 @@ TEST_F(PageReaders, TotalSectorsOfAB5Page)
     bytes::putLe32(&rd[283], 8192);
     serveRd(rd);
     std::uint32_t total = 0;
-    EXPECT_EQ(device.ReadTotalSectors(&total, nullptr), 0);
+    EXPECT_EQ(device.ReadTotalSectors(&total, nullptr), PageRead::Done);
     EXPECT_EQ(total, 960u * 8192u);
 }
 
@@ -117,16 +129,16 @@ TEST_F(PageReaders, TotalSectorsRefusesUnusablePages)
     std::uint32_t total = 77;
     auto unknown = page();
     unknown[0] = 0x99;
-    EXPECT_EQ(device.ReadTotalSectors(&total, unknown.data()), 2);
+    EXPECT_EQ(device.ReadTotalSectors(&total, unknown.data()), PageRead::UnknownFormat);
     auto unmarked = rdA5(0xDD, 2, 64);
     unmarked[18] = 3;
-    EXPECT_EQ(device.ReadTotalSectors(&total, unmarked.data()), 3);
+    EXPECT_EQ(device.ReadTotalSectors(&total, unmarked.data()), PageRead::MarkMissing);
     // A table announcing more entries than it holds is not read past its end.
     auto tooLong = rdA5(0xDD, 17, 64);
-    EXPECT_EQ(device.ReadTotalSectors(&total, tooLong.data()), 4);
+    EXPECT_EQ(device.ReadTotalSectors(&total, tooLong.data()), PageRead::TooManyEntries);
     EXPECT_EQ(total, 77u);
     volumes().expect(block({0x06, 0x05, 'R', 'D'}), Reply::checkCondition(2));
-    EXPECT_EQ(device.ReadTotalSectors(&total, nullptr), 1);
+    EXPECT_EQ(device.ReadTotalSectors(&total, nullptr), PageRead::PageUnreadable);
 }
 
 TEST_F(PageReaders, UnitSizeOfEachFormat)
@@ -135,28 +147,28 @@ TEST_F(PageReaders, UnitSizeOfEachFormat)
     serveRd(a5);
     std::uint32_t unit = 0;
     std::vector<std::uint8_t> copy(528, 0);
-    EXPECT_EQ(device.ReadUnitSize(&unit, copy.data(), 528), 0);
+    EXPECT_EQ(device.ReadUnitSize(&unit, copy.data(), 528), PageRead::Done);
     EXPECT_EQ(unit, 0x2000u);
     EXPECT_EQ(copy, a5);
 
     a5[192] = 0xAA;
     bytes::putLe16(&a5[193], 2);
     serveRd(a5);
-    EXPECT_EQ(device.ReadUnitSize(&unit, nullptr, 0), 0);
+    EXPECT_EQ(device.ReadUnitSize(&unit, nullptr, 0), PageRead::Done);
     EXPECT_EQ(unit, 0x2000u + 2u * 65536u);
 
     auto b5 = page();
     b5[0] = 0xB5;
     bytes::putLe32(&b5[283], 16384);
     serveRd(b5);
-    EXPECT_EQ(device.ReadUnitSize(&unit, nullptr, 0), 0);
+    EXPECT_EQ(device.ReadUnitSize(&unit, nullptr, 0), PageRead::Done);
     EXPECT_EQ(unit, 16384u);
 
-    EXPECT_EQ(device.ReadUnitSize(&unit, copy.data(), 527), 1);
+    EXPECT_EQ(device.ReadUnitSize(&unit, copy.data(), 527), PageRead::NoRoom);
     serveRd(page());
-    EXPECT_EQ(device.ReadUnitSize(&unit, nullptr, 0), 3);
+    EXPECT_EQ(device.ReadUnitSize(&unit, nullptr, 0), PageRead::UnknownFormat);
     volumes().expect(block({0x06, 0x05, 'R', 'D'}), Reply::checkCondition(2));
-    EXPECT_EQ(device.ReadUnitSize(&unit, nullptr, 0), 2);
+    EXPECT_EQ(device.ReadUnitSize(&unit, nullptr, 0), PageRead::PageUnreadable);
 }
 
 TEST_F(PageReaders, HintIsAtMostThirtyTwoBytesFrom213)
@@ -166,17 +178,17 @@ TEST_F(PageReaders, HintIsAtMostThirtyTwoBytesFrom213)
         identity[213 + i] = static_cast<std::uint8_t>('a' + i % 26);
     volumes().expect(block({0x06, 0x05}), Reply::good(identity));
     char hint[64] = {};
-    EXPECT_EQ(device.ReadHint(hint, sizeof hint), 0);
+    EXPECT_EQ(device.ReadHint(hint, sizeof hint), PageRead::Done);
     EXPECT_EQ(std::string(hint), "abcdefghijklmnopqrstuvwxyzabcdef");
 
     volumes().expect(block({0x06, 0x05}), Reply::good(identity));
     char four[5] = {};
-    EXPECT_EQ(device.ReadHint(four, 4), 0);
+    EXPECT_EQ(device.ReadHint(four, 4), PageRead::Done);
     EXPECT_STREQ(four, "abcd");
 
-    EXPECT_EQ(device.ReadHint(hint, 0), 1);
+    EXPECT_EQ(device.ReadHint(hint, 0), PageRead::BadArgument);
     volumes().expect(block({0x06, 0x05}), Reply::checkCondition(2));
-    EXPECT_EQ(device.ReadHint(hint, 8), 2);
+    EXPECT_EQ(device.ReadHint(hint, 8), PageRead::PageUnreadable);
 }
 
 TEST_F(PageReaders, WriteProtectAndRdFlag)
@@ -196,10 +208,10 @@ TEST_F(PageReaders, WriteProtectAndRdFlag)
     auto rd = page();
     rd[11] = 0x08;
     serveRd(rd);
-    EXPECT_EQ(device.ReadRdFlag(&flag), 0);
+    EXPECT_EQ(device.ReadRdFlag(&flag), PageRead::Done);
     EXPECT_EQ(flag, 1);
     volumes().expect(block({0x06, 0x05, 'R', 'D'}), Reply::checkCondition(2));
-    EXPECT_EQ(device.ReadRdFlag(&flag), 1);
+    EXPECT_EQ(device.ReadRdFlag(&flag), PageRead::PageUnreadable);
 }
 
 TEST(InfoValues, ReadFromTheirOffsets)
@@ -207,14 +219,14 @@ TEST(InfoValues, ReadFromTheirOffsets)
     auto info = page();
     bytes::putBe32(&info[504], 0x1000);
     bytes::putBe32(&info[508], 2048);
-    EXPECT_EQ(InfoValuePH(info.data()), 0u) << "without the PH mark";
+    EXPECT_EQ(InfoReservedSectors(info.data()), 0u) << "without the PH mark";
     info[502] = 'P';
     info[503] = 'H';
-    EXPECT_EQ(InfoValuePH(info.data()), 0x1000u);
-    EXPECT_EQ(InfoValue508(info.data()), 2048u);
-    EXPECT_EQ(InfoValue508Halved(info.data()), 2048u);
+    EXPECT_EQ(InfoReservedSectors(info.data()), 0x1000u);
+    EXPECT_EQ(InfoPublicSectors(info.data()), 2048u);
+    EXPECT_EQ(InfoApSectors(info.data()), 2048u);
     info[172] = 14;
-    EXPECT_EQ(InfoValue508Halved(info.data()), 1024u);
+    EXPECT_EQ(InfoApSectors(info.data()), 1024u);
 }
 
 }  // namespace

@@ -6,7 +6,6 @@
 #include <vector>
 
 #include "sdk/core/ByteOrder.h"
-#include "sdk/udv.h"
 #include "tests/sdk/format/FormatRig.h"
 
 namespace {
@@ -183,11 +182,11 @@ TEST(FormatVolume, Fat32NeedsTheUnitFromTheRdPage)
 {
     FormatRig unreadable(4'194'304);
     unreadable.drive.pages.erase(testsupport::ImageDrive::kRd);
-    EXPECT_EQ(unreadable.format("SECURE"), UDV_ERR_DRIVE_INFO);
+    EXPECT_EQ(unreadable.format("SECURE"), ResultOf(FormatFailure::NoAllocationUnit));
     EXPECT_EQ(unreadable.drive.writes, 0u);
 
     FormatRig zeroUnit(4'194'304, 0);
-    EXPECT_EQ(zeroUnit.format("SECURE"), UDV_ERR_DRIVE_INFO);
+    EXPECT_EQ(zeroUnit.format("SECURE"), ResultOf(FormatFailure::NoAllocationUnit));
     EXPECT_EQ(zeroUnit.drive.writes, 0u);
 
     // Without the identity page the hint is taken from a zeroed page.
@@ -200,7 +199,7 @@ TEST(FormatVolume, Fat32NeedsTheUnitFromTheRdPage)
 TEST(FormatVolume, RefusesALunTooSmallForItsLayout)
 {
     FormatRig rig(40);
-    EXPECT_EQ(rig.format("SECURE"), UDV_ERR_PARAMETER);
+    EXPECT_EQ(rig.format("SECURE"), ResultOf(FormatFailure::VolumeTooSmall));
     EXPECT_EQ(rig.drive.writes, 0u);
 }
 

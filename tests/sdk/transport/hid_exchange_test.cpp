@@ -27,6 +27,16 @@ constexpr std::uint8_t kInfoBlock[12] = {0x06, 0x05, 'I', 'N', 'F', 'O', 0, 0, 0
 constexpr std::uint8_t kWriteBlock[12] = {0x2A, 0, 0, 0, 0x10, 0, 0, 0, 1, 0, 0x53, 1};
 constexpr std::uint8_t kNoDataBlock[12] = {0x06, 0x0B, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0};
 
+// The exchange's own failures, by the names the cases below use.
+constexpr int kHidCommandShort = ResultOf(TransportFailure::HidCommandShort);
+constexpr int kHidStatusOrTimeout = ResultOf(TransportFailure::HidStatusOrTimeout);
+constexpr int kHidDataInLength = ResultOf(TransportFailure::HidDataInLength);
+constexpr int kHidDataOutShort = ResultOf(TransportFailure::HidDataOutShort);
+constexpr int kHidNoMutex = ResultOf(TransportFailure::HidNoMutex);
+constexpr int kHidCaps = ResultOf(TransportFailure::HidCaps);
+constexpr int kHidBadReportMode = ResultOf(TransportFailure::HidBadReportMode);
+constexpr int kHidMutexNotMade = ResultOf(TransportFailure::HidMutexNotMade);
+
 std::vector<std::uint8_t> pattern(std::size_t n)
 {
     std::vector<std::uint8_t> v(n);
@@ -254,11 +264,11 @@ TEST_F(HidExchangeTest, DeviceThatCannotBeOpenedCostsSixOpens)
 
 TEST_F(HidExchangeTest, NothingIsSentWithoutAModeOrAMutex)
 {
-    EXPECT_EQ(send(kNoDataBlock, 2, nullptr, 0, 0), kHidBadModeOrMutex);
-    EXPECT_EQ(send(kNoDataBlock, 2, nullptr, 0, 3), kHidBadModeOrMutex);
+    EXPECT_EQ(send(kNoDataBlock, 2, nullptr, 0, 0), kHidBadReportMode);
+    EXPECT_EQ(send(kNoDataBlock, 2, nullptr, 0, 3), kHidBadReportMode);
     EXPECT_EQ(send(kNoDataBlock, 2, nullptr, 0, kHidModeTorm, ""), kHidNoMutex);
     fake.fakeMutexes.failCreates = true;
-    EXPECT_EQ(send(kNoDataBlock, 2, nullptr, 0), kHidBadModeOrMutex);
+    EXPECT_EQ(send(kNoDataBlock, 2, nullptr, 0), kHidMutexNotMade);
     EXPECT_EQ(fake.fakeHid.opensAttempted(), 0);
 }
 

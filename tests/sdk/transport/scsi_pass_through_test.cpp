@@ -20,7 +20,7 @@ TEST_F(PassThrough, MissingVolumeCostsEightOpenAttemptsInTheirOrder)
 {
     const std::uint8_t cdb[12] = {0x00};
     std::uint8_t sense[32] = {};
-    EXPECT_EQ(PassThroughByLetter('Q', cdb, 12, 2, 0, sense, 10), 2);
+    EXPECT_EQ(PassThroughByLetter('Q', cdb, 12, 2, 0, sense, 10), ResultOf(TransportFailure::VolumeUnavailable));
     EXPECT_EQ(volumes().opensAttempted(), 8);
     const std::uint32_t rw = access::kGenericRead | access::kGenericWrite;
     const std::vector<std::uint32_t> round = {rw, rw | access::kGenericExecute,
@@ -62,22 +62,24 @@ TEST_F(PassThrough, RecordCarriesTheCommandAsBuilt)
     EXPECT_EQ(request.cdb[10], 1);
     EXPECT_EQ(request.cdb[12], 0);
     const std::uint8_t longCdb[17] = {};
-    EXPECT_EQ(BuildPassThroughRequest(longCdb, 17, 1, 0, nullptr, 10, request), 3);
+    EXPECT_EQ(BuildPassThroughRequest(longCdb, 17, 1, 0, nullptr, 10, request),
+              ResultOf(TransportFailure::CommandTooLong));
 }
 
 TEST_F(PassThrough, ArgumentFailuresAndTheirCodes)
 {
     const std::uint8_t cdb[17] = {0x12};
     std::uint8_t buffer[44];
-    EXPECT_EQ(PassThroughByLetter('E', nullptr, 12, 1, 0, nullptr, 10), 1);
-    EXPECT_EQ(PassThroughByLetter('E', cdb, 12, 1, 44, nullptr, 10), 1);
+    EXPECT_EQ(PassThroughByLetter('E', nullptr, 12, 1, 0, nullptr, 10), ResultOf(TransportFailure::NoCommand));
+    EXPECT_EQ(PassThroughByLetter('E', cdb, 12, 1, 44, nullptr, 10), ResultOf(TransportFailure::NoCommand));
     EXPECT_EQ(volumes().opensAttempted(), 0);
-    EXPECT_EQ(PassThroughByLetter('E', cdb, 17, 1, 44, buffer, 10), 3);
-    EXPECT_EQ(PassThroughByLetter('E', cdb, 12, 3, 44, buffer, 10), 4);
+    EXPECT_EQ(PassThroughByLetter('E', cdb, 17, 1, 44, buffer, 10), ResultOf(TransportFailure::CommandTooLong));
+    EXPECT_EQ(PassThroughByLetter('E', cdb, 12, 3, 44, buffer, 10), ResultOf(TransportFailure::BadDirection));
     EXPECT_TRUE(sent().empty()) << "nothing is sent for a bad block or direction";
     EXPECT_EQ(volumes().openHandles(), 0) << "the volume is closed again";
-    EXPECT_EQ(PassThroughByHandle(platform::kInvalidHandle, cdb, 12, 1, 44, buffer, 10), 2);
-    EXPECT_EQ(PassThroughByHandle(0, cdb, 12, 1, 44, buffer, 10), 2);
+    EXPECT_EQ(PassThroughByHandle(platform::kInvalidHandle, cdb, 12, 1, 44, buffer, 10),
+              ResultOf(TransportFailure::VolumeUnavailable));
+    EXPECT_EQ(PassThroughByHandle(0, cdb, 12, 1, 44, buffer, 10), ResultOf(TransportFailure::VolumeUnavailable));
 }
 
 TEST_F(PassThrough, TestUnitReadyHandsOutItsSenseWhateverTheOutcome)
