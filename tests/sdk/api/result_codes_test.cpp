@@ -40,8 +40,8 @@ TEST(ResultCodes, EveryNamedResultAnOperationHandsOutHasItsCode)
         EXPECT_EQ(row.code, row.expected) << row.name;
 }
 
-// An OS error, the device's refusal and a layer's own failure must never share a value: a
-// transport that answered 2 for "no volume" said the same as the OS's "file not found".
+// An OS error, the device's refusal and a layer's own failure never share a value: a
+// transport's "no volume" must not read as the OS's "file not found" (2).
 TEST(ResultCodes, OwnFailuresOfTheLayersMeanNothingElse)
 {
     const std::vector<int> own = {
