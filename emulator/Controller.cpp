@@ -118,6 +118,26 @@ ScsiReply Controller::execute(const ScsiCommand& command)
     return dispatch(command);
 }
 
+bool Controller::onlyReads(const ScsiCommand& c) const
+{
+    return _state.faults.empty() && _state.notReadyLeft == 0 && readsOnly(c);
+}
+
+bool Controller::readsOnly(const ScsiCommand& c)
+{
+    const Block b = padded(c.cdb);
+    switch (b[0]) {
+    case 0x00:
+    case 0x03:
+    case 0x12:
+    case 0x25:
+    case 0x5A: return true;
+    case 0x06: return b[1] == 0x05 || b[1] == 0x0C;
+    case 0x0D: return b[5] == 0x00;
+    default: return false;
+    }
+}
+
 ScsiReply Controller::dispatch(const ScsiCommand& c)
 {
     const Block b = padded(c.cdb);

@@ -16,6 +16,14 @@ public:
     // Runs the command, armed faults and a not-ready period included.
     ScsiReply execute(const ScsiCommand& command);
 
+    // Whether the command, run now, leaves the state and the flash as they are: it only reads
+    // what the controller keeps (TEST UNIT READY, REQUEST SENSE, INQUIRY, READ CAPACITY, MODE
+    // SENSE, the pages, the extra sectors, the security status), and no fault is armed and no
+    // not-ready period runs.
+    bool onlyReads(const ScsiCommand& command) const;
+    // The part of onlyReads that the command alone decides.
+    static bool readsOnly(const ScsiCommand& command);
+
 private:
     ScsiReply dispatch(const ScsiCommand& c);
 

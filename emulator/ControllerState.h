@@ -46,6 +46,7 @@ struct ControllerState {
     std::vector<std::string> letters;          // per LUN, "" for none (empty while unplugged)
 
     bool passwordSet() const { return security == kStateLocked || security == kStateOpen; }
+    friend bool operator==(const ControllerState&, const ControllerState&) = default;
 };
 
 void to_json(nlohmann::json& j, const ControllerState& state);

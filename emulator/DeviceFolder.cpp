@@ -54,6 +54,8 @@ std::string imageProblem(const std::string& path, const DeviceConfig& config)
 
 }  // namespace
 
+std::string volumeLockName(std::uint8_t lun) { return "volume-" + std::to_string(lun) + ".lock"; }
+
 std::string describe(const DeviceDamage& damage)
 {
     return "device " + damage.serial + " is damaged: " + damage.file + ": " + damage.reason;

@@ -1,4 +1,5 @@
 #pragma once
+#include <cstdint>
 #include <string>
 #include <variant>
 
@@ -13,6 +14,9 @@ inline constexpr const char* kStateFile = "state.json";
 inline constexpr const char* kImageFile = "flash.img";
 inline constexpr const char* kJournalFile = "journal.jsonl";
 inline constexpr const char* kLockFile = "lock";
+// "volume-<lun>.lock": held shared by the programs that have the LUN's volume open, exclusive
+// by one that has it locked.
+std::string volumeLockName(std::uint8_t lun);
 
 // A device as read from its folder.
 struct DeviceRecord {

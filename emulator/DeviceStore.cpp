@@ -18,6 +18,7 @@
 
 #include "emulator/AtomicFile.h"
 #include "emulator/Controller.h"
+#include "emulator/DeviceCache.h"
 #include "emulator/FileLock.h"
 #include "emulator/Journal.h"
 #include "emulator/LunLayout.h"
@@ -29,13 +30,6 @@ namespace emulator {
 namespace {
 
 constexpr std::uint64_t kSector = 512;
-
-// Folders being made or removed carry a leading dot and are never listed.
-bool isDeviceFolder(const fs::directory_entry& entry)
-{
-    const std::string name = entry.path().filename().string();
-    return entry.is_directory() && !name.empty() && name[0] != '.';
-}
 
 // A name that can only be a folder inside the devices folder (no path), not a hidden one.
 bool isFolderName(const std::string& name)
@@ -54,17 +48,6 @@ std::vector<std::string> lettersInUse(const std::vector<DeviceRecord>& devices, 
     return used;
 }
 
-// The sound devices, or the damaged ones, of a survey.
-template <typename T>
-std::vector<T> only(std::vector<std::variant<DeviceRecord, DeviceDamage>> all)
-{
-    std::vector<T> picked;
-    for (auto& one : all)
-        if (auto* wanted = std::get_if<T>(&one))
-            picked.push_back(std::move(*wanted));
-    return picked;
-}
-
 bool allZero(std::span<const std::uint8_t> bytes)
 {
     return std::all_of(bytes.begin(), bytes.end(), [](std::uint8_t b) { return b == 0; });
@@ -72,7 +55,12 @@ bool allZero(std::span<const std::uint8_t> bytes)
 
 }  // namespace
 
-DeviceStore::DeviceStore(std::string root) : _root(std::move(root)) {}
+DeviceStore::DeviceStore(std::string root)
+    : _root(std::move(root)), _cache(std::make_unique<DeviceCache>(_root + "/devices"))
+{
+}
+
+DeviceStore::~DeviceStore() = default;
 
 std::string DeviceStore::devicesPath() const { return _root + "/devices"; }
 std::string DeviceStore::hostLockPath() const { return _root + "/host.lock"; }
@@ -84,21 +72,7 @@ std::string DeviceStore::journalPath(const std::string& serial) const
 }
 std::string DeviceStore::volumeLockPath(const std::string& serial, std::uint8_t lun) const
 {
-    return devicePath(serial) + "/volume-" + std::to_string(lun) + ".lock";
-}
-
-bool DeviceStore::hasFolder(const std::string& serial) const
-{
-    std::error_code error;
-    return isFolderName(serial) && fs::is_directory(devicePath(serial), error);
-}
-
-DeviceRecord DeviceStore::loadOrThrow(const std::string& serial) const
-{
-    auto loaded = loadDevice(devicePath(serial), serial);
-    if (auto* damage = std::get_if<DeviceDamage>(&loaded))
-        throw StoreError(describe(*damage));
-    return std::get<DeviceRecord>(std::move(loaded));
+    return devicePath(serial) + "/" + volumeLockName(lun);
 }
 
 void DeviceStore::saveState(const std::string& serial, const ControllerState& state) const
@@ -173,22 +147,23 @@ void DeviceStore::remove(const std::string& serial)
     if (!hasFolder(serial))
         throw StoreError("no device with serial " + serial + " in " + _root);
     const std::string doomed = devicesPath() + "/.removed-" + serial + "-" + std::to_string(::getpid());
-    {
-        FileLock device(devicePath(serial) + "/" + kLockFile, FileLock::Mode::Exclusive);
-        fs::rename(devicePath(serial), doomed);
-    }
-    fs::remove_all(doomed);
+    // Renamed under the device lock, so no command runs on it halfway.
+    _cache->withLock(serial, [&](const DeviceLoad&, DeviceFiles&) { fs::rename(devicePath(serial), doomed); });
+    std::error_code error;
+    fs::remove_all(doomed, error);
+    if (hasFolder(serial))
+        throw StoreError("cannot remove " + devicePath(serial));
 }
 
 void DeviceStore::plug(const std::string& serial)
 {
     fs::create_directories(devicesPath());
     FileLock host(hostLockPath(), FileLock::Mode::Exclusive);
-    const auto everyone = list();
+    const auto everyone = _cache->survey();
     const DeviceRecord me = get(serial);
     if (me.state.plugged)
         return;
-    const auto used = lettersInUse(everyone, serial);
+    const auto used = lettersInUse(everyone->devices, serial);
     const std::size_t luns = lunSlots(me.config).size();
     std::vector<std::string> letters;
     char next = 'D';
@@ -212,66 +187,68 @@ void DeviceStore::unplug(const std::string& serial)
 {
     fs::create_directories(devicesPath());
     FileLock host(hostLockPath(), FileLock::Mode::Exclusive);
-    get(serial);
     modifyState(serial, [](ControllerState& s) {
         s.plugged = false;
         s.letters.clear();
     });
 }
 
-std::vector<std::variant<DeviceRecord, DeviceDamage>> DeviceStore::survey() const
-{
-    std::vector<std::string> serials;
-    std::error_code error;
-    for (const auto& entry : fs::directory_iterator(devicesPath(), error))
-        if (isDeviceFolder(entry))
-            serials.push_back(entry.path().filename().string());
-    std::sort(serials.begin(), serials.end());
-    std::vector<std::variant<DeviceRecord, DeviceDamage>> devices;
-    // Both files are only ever replaced whole, so they can be read without the lock.
-    for (const auto& serial : serials)
-        devices.push_back(loadDevice(devicePath(serial), serial));
-    return devices;
-}
+std::shared_ptr<const DeviceSurvey> DeviceStore::survey() const { return _cache->survey(); }
 
-std::vector<DeviceRecord> DeviceStore::list() const { return only<DeviceRecord>(survey()); }
+std::vector<DeviceRecord> DeviceStore::list() const { return survey()->devices; }
 
-std::vector<DeviceDamage> DeviceStore::damaged() const { return only<DeviceDamage>(survey()); }
+std::vector<DeviceDamage> DeviceStore::damaged() const { return survey()->damaged; }
 
 std::optional<DeviceRecord> DeviceStore::find(const std::string& serial) const
 {
     if (!isValidSerial(serial))
         return std::nullopt;
-    auto loaded = loadDevice(devicePath(serial), serial);
-    if (auto* record = std::get_if<DeviceRecord>(&loaded))
-        return std::move(*record);
+    const auto loaded = _cache->load(serial);
+    if (const auto* record = loaded ? std::get_if<DeviceRecord>(loaded.get()) : nullptr)
+        return *record;
     return std::nullopt;
 }
 
 std::optional<DeviceDamage> DeviceStore::damage(const std::string& serial) const
 {
-    if (!hasFolder(serial))
+    if (!isFolderName(serial))
         return std::nullopt;
-    auto loaded = loadDevice(devicePath(serial), serial);
-    if (auto* why = std::get_if<DeviceDamage>(&loaded))
-        return std::move(*why);
+    const auto loaded = _cache->load(serial);
+    if (const auto* why = loaded ? std::get_if<DeviceDamage>(loaded.get()) : nullptr)
+        return *why;
     return std::nullopt;
+}
+
+bool DeviceStore::hasFolder(const std::string& serial) const
+{
+    std::error_code error;
+    return isFolderName(serial) && fs::is_directory(devicePath(serial), error);
 }
 
 DeviceRecord DeviceStore::get(const std::string& serial) const
 {
-    if (!hasFolder(serial))
+    const auto loaded = isFolderName(serial) ? _cache->load(serial) : nullptr;
+    if (!loaded)
         throw StoreError("no device with serial " + serial + " in " + _root);
-    return loadOrThrow(serial);
+    return recordOf(*loaded);
+}
+
+DeviceRecord DeviceStore::recordOf(const DeviceLoad& loaded)
+{
+    if (const auto* damage = std::get_if<DeviceDamage>(&loaded))
+        throw StoreError(describe(*damage));
+    return std::get<DeviceRecord>(loaded);
 }
 
 void DeviceStore::modifyState(const std::string& serial, const std::function<void(ControllerState&)>& change)
 {
-    get(serial);
-    FileLock device(devicePath(serial) + "/" + kLockFile, FileLock::Mode::Exclusive);
-    ControllerState state = loadOrThrow(serial).state;
-    change(state);
-    saveState(serial, state);
+    const bool found = isFolderName(serial) && _cache->withLock(serial, [&](const DeviceLoad& loaded, DeviceFiles&) {
+        ControllerState state = recordOf(loaded).state;
+        change(state);
+        saveState(serial, state);
+    });
+    if (!found)
+        throw StoreError("no device with serial " + serial + " in " + _root);
 }
 
 void DeviceStore::addFault(const std::string& serial, const FaultRule& rule)
@@ -290,35 +267,70 @@ void DeviceStore::clearFaults(const std::string& serial)
 bool DeviceStore::withPluggedDevice(const std::string& serial, std::uint32_t plugCount,
                                     const std::function<void(const DeviceConfig&, ControllerState&)>& change)
 {
-    if (!isValidSerial(serial) || !fs::exists(devicePath(serial)))
+    return withPluggedFiles(serial, plugCount,
+                            [&](const DeviceConfig& config, ControllerState& state, DeviceFiles&) { change(config, state); });
+}
+
+bool DeviceStore::withPluggedFiles(const std::string& serial, std::uint32_t plugCount,
+                                   const std::function<void(const DeviceConfig&, ControllerState&, DeviceFiles&)>& change)
+{
+    if (!isValidSerial(serial))
         return false;
+    bool reached = false;
     try {
-        FileLock device(devicePath(serial) + "/" + kLockFile, FileLock::Mode::Exclusive);
-        auto loaded = loadDevice(devicePath(serial), serial);
-        auto* record = std::get_if<DeviceRecord>(&loaded);
-        // Damaged, unplugged, or plugged again since: the host does not see it.
-        if (!record || !record->state.plugged || record->state.plugCount != plugCount)
-            return false;
-        const std::string before = nlohmann::json(record->state).dump();
-        change(record->config, record->state);
-        if (nlohmann::json(record->state).dump() != before)
-            saveState(serial, record->state);
-        return true;
+        _cache->withLock(serial, [&](const DeviceLoad& loaded, DeviceFiles& files) {
+            // Damaged, unplugged, or plugged again since: the host does not see it.
+            const auto* record = std::get_if<DeviceRecord>(&loaded);
+            if (!record || !record->state.plugged || record->state.plugCount != plugCount)
+                return;
+            ControllerState state = record->state;
+            change(record->config, state, files);
+            if (state != record->state)
+                saveState(serial, state);
+            reached = true;
+        });
     } catch (const std::exception&) {
         // The device's files went away under us (removed): it is gone.
         return false;
     }
+    return reached;
+}
+
+std::unique_ptr<VolumeHold> DeviceStore::holdVolume(const std::string& serial, std::uint8_t lun)
+{
+    return isValidSerial(serial) ? _cache->holdVolume(serial, lun) : nullptr;
 }
 
 ScsiReply DeviceStore::execute(const std::string& serial, std::uint32_t plugCount, const ScsiCommand& command)
 {
     ScsiReply reply;
-    const bool reached = withPluggedDevice(serial, plugCount, [&](const DeviceConfig& config, ControllerState& state) {
-        SparseImage image(imagePath(serial));
-        Controller controller(config, state, image);
-        reply = controller.execute(command);
-        appendJournal(journalPath(serial), command, reply);
-    });
+    // A command that changes nothing and reaches no flash is answered from the state as
+    // last read, without the device lock: the answer is the drive's as it was at that look,
+    // as if the command had run then.
+    const bool answered =
+        isValidSerial(serial) && Controller::readsOnly(command) &&
+        _cache->peek(serial, [&](const DeviceLoad& loaded, DeviceFiles& files) {
+            const auto* record = std::get_if<DeviceRecord>(&loaded);
+            if (!record || !record->state.plugged || record->state.plugCount != plugCount)
+                return false;
+            ControllerState state = record->state;
+            Controller controller(record->config, state, files.image());
+            if (!controller.onlyReads(command))
+                return false;
+            reply = controller.execute(command);
+            if (state != record->state)
+                return false;  // not what onlyReads promised: run it again under the lock
+            files.appendJournal(journalLine(command, reply));
+            return true;
+        });
+    if (answered)
+        return reply;
+    const bool reached = withPluggedFiles(serial, plugCount,
+                                          [&](const DeviceConfig& config, ControllerState& state, DeviceFiles& files) {
+                                              Controller controller(config, state, files.image());
+                                              reply = controller.execute(command);
+                                              files.appendJournal(journalLine(command, reply));
+                                          });
     if (!reached) {
         reply = ScsiReply{};
         reply.transport = TransportFault::Unplugged;
@@ -329,33 +341,44 @@ ScsiReply DeviceStore::execute(const std::string& serial, std::uint32_t plugCoun
 LunRead DeviceStore::readLun(const std::string& serial, std::uint8_t lun, std::uint64_t offset,
                              std::span<std::uint8_t> out)
 {
+    LunRead result = LunRead::NotPresent;
+    if (!isValidSerial(serial))
+        return result;
     try {
-        FileLock device(devicePath(serial) + "/" + kLockFile, FileLock::Mode::Exclusive);
-        auto loaded = loadDevice(devicePath(serial), serial);
-        const auto* record = std::get_if<DeviceRecord>(&loaded);
-        if (!record || !record->state.plugged || lun >= lunSlots(record->config).size())
-            return LunRead::NotPresent;
-        const DeviceConfig& config = record->config;
-        const ControllerState& state = record->state;
-        const LunView view = lunView(config, state, lun);
-        if (!view.readable)
-            return LunRead::Locked;
-        if (offset + out.size() > std::uint64_t(view.sectors) * kSector)
-            return LunRead::OutOfRange;
-        SparseImage image(imagePath(serial));
-        return image.read(view.startSector * kSector + offset, out) ? LunRead::Ok : LunRead::IoError;
+        _cache->withLock(serial, [&](const DeviceLoad& loaded, DeviceFiles& files) {
+            const auto* record = std::get_if<DeviceRecord>(&loaded);
+            if (!record || !record->state.plugged || lun >= lunSlots(record->config).size())
+                return;
+            const LunView view = lunView(record->config, record->state, lun);
+            if (!view.readable)
+                result = LunRead::Locked;
+            else if (offset + out.size() > std::uint64_t(view.sectors) * kSector)
+                result = LunRead::OutOfRange;
+            else
+                result = files.image().read(view.startSector * kSector + offset, out) ? LunRead::Ok : LunRead::IoError;
+        });
     } catch (const std::exception&) {
         return LunRead::NotPresent;
     }
+    return result;
 }
 
 void DeviceStore::exportLun(const std::string& serial, std::uint8_t lun, const std::string& path)
 {
-    get(serial);
-    FileLock device(devicePath(serial) + "/" + kLockFile, FileLock::Mode::Exclusive);
-    const DeviceRecord record = loadOrThrow(serial);
+    const bool found = isFolderName(serial) && _cache->withLock(serial, [&](const DeviceLoad& loaded, DeviceFiles& files) {
+        const DeviceRecord record = recordOf(loaded);
+        exportLocked(record, lun, files.image(), path);
+    });
+    if (!found)
+        throw StoreError("no device with serial " + serial + " in " + _root);
+}
+
+void DeviceStore::exportLocked(const DeviceRecord& record, std::uint8_t lun, SparseImage& image,
+                               const std::string& path) const
+{
     const DeviceConfig& config = record.config;
     const ControllerState& state = record.state;
+    const std::string& serial = config.serial;
     if (lun >= lunSlots(config).size())
         throw StoreError("device " + serial + " has no LUN " + std::to_string(lun));
     const LunView view = lunView(config, state, lun);
@@ -365,8 +388,6 @@ void DeviceStore::exportLun(const std::string& serial, std::uint8_t lun, const s
     if (!volume.held())
         throw StoreError("LUN " + std::to_string(lun) + " of " + serial + " is locked by a program using its volume");
 
-    if (!fs::exists(imagePath(serial)))
-        throw StoreError("the flash image of " + serial + " is missing: " + imagePath(serial));
     // The target is replaced only when it is a plain file (or not there): never through a
     // symbolic link, never a FIFO, device or folder.
     struct stat target {};
@@ -379,7 +400,6 @@ void DeviceStore::exportLun(const std::string& serial, std::uint8_t lun, const s
     const int fd = ::mkostemp(temporary.data(), O_CLOEXEC);
     if (fd < 0)
         throw StoreError("cannot create a file in " + folder.string() + ": " + std::strerror(errno));
-    SparseImage image(imagePath(serial));
     const std::uint64_t start = view.startSector * kSector;
     const std::uint64_t size = std::uint64_t(view.sectors) * kSector;
     std::vector<std::uint8_t> chunk(1u << 20);
@@ -413,38 +433,35 @@ void DeviceStore::exportLun(const std::string& serial, std::uint8_t lun, const s
 LunRead DeviceStore::withLunBytes(const std::string& serial, std::uint32_t plugCount, std::uint8_t lun,
                                   VolumeClaim claim, const std::function<void(LunBytes&)>& work)
 {
-    if (!isValidSerial(serial) || !fs::exists(devicePath(serial)))
-        return LunRead::NotPresent;
-    std::optional<FileLock> device;
-    try {
-        device.emplace(devicePath(serial) + "/" + kLockFile, FileLock::Mode::Exclusive);
-    } catch (const std::system_error&) {
-        return LunRead::NotPresent;  // removed under us
-    }
-    auto loaded = loadDevice(devicePath(serial), serial);
-    const auto* record = std::get_if<DeviceRecord>(&loaded);
-    if (!record)
-        return LunRead::NotPresent;
-    const DeviceConfig& config = record->config;
-    const ControllerState& state = record->state;
-    if (!state.plugged || state.plugCount != plugCount || lun >= lunSlots(config).size())
-        return LunRead::NotPresent;
-    const LunView view = lunView(config, state, lun);
-    if (!view.readable)
-        return LunRead::Locked;
-    std::optional<FileLock> volume;
-    if (claim != VolumeClaim::Forced) {
-        volume.emplace(volumeLockPath(serial, lun),
-                       claim == VolumeClaim::Shared ? FileLock::Mode::Shared : FileLock::Mode::Exclusive,
-                       /*wait=*/false);
-        if (!volume->held())
-            return LunRead::InUse;
-    }
-    SparseImage image(imagePath(serial));
-    LunBytes bytes(image, view.startSector * kSector, std::uint64_t(view.sectors) * kSector,
-                   !view.slot.cdrom && !config.writeProtect);
-    work(bytes);
-    return LunRead::Ok;
+    LunRead result = LunRead::NotPresent;
+    if (!isValidSerial(serial))
+        return result;
+    _cache->withLock(serial, [&](const DeviceLoad& loaded, DeviceFiles& files) {
+        const auto* record = std::get_if<DeviceRecord>(&loaded);
+        if (!record || !record->state.plugged || record->state.plugCount != plugCount ||
+            lun >= lunSlots(record->config).size())
+            return;
+        const LunView view = lunView(record->config, record->state, lun);
+        if (!view.readable) {
+            result = LunRead::Locked;
+            return;
+        }
+        std::optional<FileLock> volume;
+        if (claim != VolumeClaim::Forced) {
+            volume.emplace(volumeLockPath(serial, lun),
+                           claim == VolumeClaim::Shared ? FileLock::Mode::Shared : FileLock::Mode::Exclusive,
+                           /*wait=*/false);
+            if (!volume->held()) {
+                result = LunRead::InUse;
+                return;
+            }
+        }
+        LunBytes bytes(files.image(), view.startSector * kSector, std::uint64_t(view.sectors) * kSector,
+                       !view.slot.cdrom && !record->config.writeProtect);
+        work(bytes);
+        result = LunRead::Ok;
+    });
+    return result;
 }
 
 bool LunBytes::read(std::uint64_t offset, std::span<std::uint8_t> out)

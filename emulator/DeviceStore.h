@@ -1,6 +1,7 @@
 #pragma once
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <span>
 #include <stdexcept>
@@ -27,7 +28,11 @@ public:
 // holds the LUN's volume (withLunBytes only).
 enum class LunRead { Ok, NotPresent, Locked, OutOfRange, IoError, InUse };
 
+class DeviceCache;
+class DeviceFiles;
 class SparseImage;
+class VolumeHold;
+struct DeviceSurvey;
 struct LunView;
 
 // A LUN's bytes as a host-side file-system tool reaches them, inside DeviceStore::withLunBytes
@@ -81,6 +86,9 @@ enum class VolumeClaim { Shared, Exclusive, Forced };
 class DeviceStore {
 public:
     explicit DeviceStore(std::string root);
+    ~DeviceStore();
+    DeviceStore(const DeviceStore&) = delete;
+    DeviceStore& operator=(const DeviceStore&) = delete;
     const std::string& root() const { return _root; }
 
     // Makes a device (a serial is drawn when the configuration has none) and plugs it in
@@ -93,6 +101,9 @@ public:
     void plug(const std::string& serial);
     void unplug(const std::string& serial);
 
+    // Every device folder as it is now, sound and damaged. Kept between calls and read again
+    // only where a file changed (DeviceCache), so asking is cheap; shared and never changed.
+    std::shared_ptr<const DeviceSurvey> survey() const;
     // Every device that is not damaged, sorted by serial.
     std::vector<DeviceRecord> list() const;
     // Every damaged device, sorted by serial.
@@ -105,8 +116,10 @@ public:
     // such device or it is damaged.
     DeviceRecord get(const std::string& serial) const;
 
-    // Runs one command under the device lock. A device that is gone, unplugged, or plugged
-    // again since `plugCount` answers TransportFault::Unplugged without seeing the command.
+    // Runs one command under the device lock; one that only reads what the controller keeps
+    // (Controller::onlyReads) is answered from the state as last read, looked at again for
+    // changes first. A device that is gone, damaged, unplugged, or plugged again since
+    // `plugCount` answers TransportFault::Unplugged without seeing the command.
     ScsiReply execute(const std::string& serial, std::uint32_t plugCount, const ScsiCommand& command);
 
     // Runs `change` on the device's configuration and state under the device lock, as the
@@ -114,6 +127,10 @@ public:
     // `change` not run) when the device is gone, unplugged, or plugged again since `plugCount`.
     bool withPluggedDevice(const std::string& serial, std::uint32_t plugCount,
                            const std::function<void(const DeviceConfig&, ControllerState&)>& change);
+
+    // A hold on a LUN's volume while a program has it open for data (VolumeHold.h): nothing
+    // when there is no such device or another program has the volume locked.
+    std::unique_ptr<VolumeHold> holdVolume(const std::string& serial, std::uint8_t lun);
 
     // Reads bytes of a LUN as the host sees them (`offset` in bytes).
     LunRead readLun(const std::string& serial, std::uint8_t lun, std::uint64_t offset, std::span<std::uint8_t> out);
@@ -144,11 +161,15 @@ private:
     void saveState(const std::string& serial, const ControllerState& state) const;
     // Whether the devices folder holds a (not hidden) folder of that name, sound or damaged.
     bool hasFolder(const std::string& serial) const;
-    // The device read under its lock, or StoreError naming the serial and the damage.
-    DeviceRecord loadOrThrow(const std::string& serial) const;
-    std::vector<std::variant<DeviceRecord, DeviceDamage>> survey() const;
+    // The device, or StoreError naming the serial and the damage.
+    static DeviceRecord recordOf(const std::variant<DeviceRecord, DeviceDamage>& loaded);
+    // withPluggedDevice, with the device's open files.
+    bool withPluggedFiles(const std::string& serial, std::uint32_t plugCount,
+                          const std::function<void(const DeviceConfig&, ControllerState&, DeviceFiles&)>& change);
+    void exportLocked(const DeviceRecord& record, std::uint8_t lun, SparseImage& image, const std::string& path) const;
 
     std::string _root;
+    std::unique_ptr<DeviceCache> _cache;
 };
 
 }  // namespace emulator

@@ -27,12 +27,14 @@ struct FaultRule {
     std::uint32_t skip = 0;
     std::uint32_t times = 1;
     std::uint32_t notReadyCommands = 5;  // NotReady: length of the not-ready period
+    friend bool operator==(const FaultRule&, const FaultRule&) = default;
 };
 
 // Every fault armed on a device, in the order they were armed.
 struct FaultPlan {
     std::vector<FaultRule> rules;
     bool empty() const { return rules.empty(); }
+    friend bool operator==(const FaultPlan&, const FaultPlan&) = default;
 };
 
 // Advances the plan by one command and returns the fault that fires on it, if any (the

@@ -27,7 +27,9 @@ FileLock::FileLock(const std::string& path, Mode mode) : FileLock(path, mode, tr
 
 FileLock::FileLock(const std::string& path, Mode mode, bool wait)
 {
-    _fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    // Read-only: a lock file is never written, and closing it leaves no write event behind
+    // for those who watch the folder.
+    _fd = ::open(path.c_str(), O_RDONLY | O_CREAT | O_CLOEXEC, 0600);
     if (_fd < 0)
         throw std::system_error(errno, std::generic_category(), "cannot open lock file " + path);
     _held = takeLock(_fd, operation(mode) | (wait ? 0 : LOCK_NB));

@@ -11,17 +11,6 @@
 namespace emulator {
 namespace {
 
-std::string hex(std::span<const std::uint8_t> bytes)
-{
-    std::string out;
-    char two[4];
-    for (std::size_t i = 0; i < bytes.size(); ++i) {
-        std::snprintf(two, sizeof two, i ? " %02x" : "%02x", bytes[i]);
-        out += two;
-    }
-    return out;
-}
-
 const char* directionName(DataDirection d)
 {
     switch (d) {
@@ -32,42 +21,58 @@ const char* directionName(DataDirection d)
     return "?";
 }
 
+// The command block as hexadecimal pairs with a blank between them.
+void appendHex(std::string& out, std::span<const std::uint8_t> bytes)
+{
+    constexpr char kDigits[] = "0123456789abcdef";
+    for (std::size_t i = 0; i < bytes.size(); ++i) {
+        if (i > 0)
+            out += ' ';
+        out += kDigits[bytes[i] >> 4];
+        out += kDigits[bytes[i] & 0x0F];
+    }
+}
+
 }  // namespace
 
-void appendJournal(const std::string& path, const ScsiCommand& command, const ScsiReply& reply)
+std::string journalLine(const ScsiCommand& command, const ScsiReply& reply)
 {
-    nlohmann::json entry{
-        {"lun", command.lun},
-        {"cdb", hex(command.cdb)},
-        {"direction", directionName(command.direction)},
-        {"length", command.data.size()},
-        {"status", reply.status},
-        {"bytes", reply.bytes},
-    };
-    if (command.viaHid)
-        entry["via"] = "hid";
-    if (reply.status == kStatusCheckCondition) {
-        char text[12];
-        std::snprintf(text, sizeof text, "%02x/%02x/%02x", reply.sense.key, reply.sense.asc, reply.sense.ascq);
-        entry["sense"] = text;
+    // The same object nlohmann::json would write for these keys, built without it: the
+    // journal takes one line per command, read-only commands included.
+    std::string line;
+    line.reserve(192);
+    line += "{\"bytes\":";
+    line += std::to_string(reply.bytes);
+    line += ",\"cdb\":\"";
+    appendHex(line, command.cdb);
+    line += "\",\"direction\":\"";
+    line += directionName(command.direction);
+    line += '"';
+    if (reply.fault) {
+        line += ",\"fault\":\"";
+        line += reply.fault;  // a fault action's name: letters and '-'
+        line += '"';
     }
+    line += ",\"length\":";
+    line += std::to_string(command.data.size());
+    line += ",\"lun\":";
+    line += std::to_string(command.lun);
+    if (reply.status == kStatusCheckCondition) {
+        char sense[32];
+        std::snprintf(sense, sizeof sense, ",\"sense\":\"%02x/%02x/%02x\"", reply.sense.key, reply.sense.asc,
+                      reply.sense.ascq);
+        line += sense;
+    }
+    line += ",\"status\":";
+    line += std::to_string(reply.status);
     if (reply.transport == TransportFault::IoError)
-        entry["transport"] = "io-error";
+        line += ",\"transport\":\"io-error\"";
     else if (reply.transport == TransportFault::Unplugged)
-        entry["transport"] = "unplugged";
-    if (reply.fault)
-        entry["fault"] = reply.fault;
-
-    const std::string line = entry.dump() + "\n";
-    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0600);
-    if (fd < 0)
-        throw std::system_error(errno, std::generic_category(), "cannot open journal " + path);
-    // One write per line: with O_APPEND the line lands whole after the others.
-    const ssize_t n = ::write(fd, line.data(), line.size());
-    const int error = errno;
-    ::close(fd);
-    if (n != static_cast<ssize_t>(line.size()))
-        throw std::system_error(error, std::generic_category(), "cannot append to journal " + path);
+        line += ",\"transport\":\"unplugged\"";
+    if (command.viaHid)
+        line += ",\"via\":\"hid\"";
+    line += "}\n";
+    return line;
 }
 
 nlohmann::json readJournal(const std::string& path)

@@ -6,15 +6,16 @@ EmulatedHost::EmulatedHost(std::string stateDirectory, std::unique_ptr<Clock> cl
                            std::optional<OsVersion> osVersion)
     : _store(std::move(stateDirectory)),
       _clock(std::move(clock)),
-      _drives(_store),
-      _volumes(_store, administrator),
-      _interfaces(_store, *_clock),
+      _view(_store),
+      _drives(_view),
+      _volumes(_view, administrator),
+      _interfaces(_view, *_clock),
       _rights(administrator, osVersion),
-      _usb(_store, *_clock),
-      _hid(_store, *_clock),
+      _usb(_view, *_clock),
+      _hid(_view, *_clock),
       _mutexes(_store.root() + "/mutexes"),
-      _files(_store),
-      _desktop(_store)
+      _files(_view),
+      _desktop(_view)
 {
 }
 

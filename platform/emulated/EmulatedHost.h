@@ -12,6 +12,7 @@
 #include "platform/emulated/HostMutexes.h"
 #include "platform/emulated/HostRights.h"
 #include "platform/emulated/HostUsbTree.h"
+#include "platform/emulated/HostView.h"
 #include "platform/emulated/HostVolumes.h"
 #include "platform/null/NullPlatform.h"
 
@@ -42,6 +43,7 @@ public:
 private:
     emulator::DeviceStore _store;
     std::unique_ptr<Clock> _clock;
+    HostView _view;  // what the parts below read about the drives
     HostDrives _drives;
     HostVolumes _volumes;
     HostInterfaces _interfaces;

@@ -38,7 +38,7 @@ int HostDesktop::runSystemTool(const std::string& tool, const std::string& param
         osError = oserr::kInvalidParameter;
         return -1;
     }
-    return formatNtfs(_store, request, osError);
+    return formatNtfs(_view, request, osError);
 }
 
 void HostDesktop::notifyDriveChanged(char letter)

@@ -1,7 +1,7 @@
 #pragma once
 #include "emulator/DesktopWindows.h"
-#include "emulator/DeviceStore.h"
 #include "platform/Desktop.h"
+#include "platform/emulated/HostView.h"
 #include "platform/emulated/RemovalWatcher.h"
 #include "platform/emulated/Utf16.h"
 
@@ -16,8 +16,8 @@ namespace platform::emulated {
 // - removals are seen by a RemovalWatcher over the state directory.
 class HostDesktop final : public Desktop {
 public:
-    explicit HostDesktop(emulator::DeviceStore& store)
-        : _store(store), _windows(store.root()), _removals(store)
+    explicit HostDesktop(HostView& view)
+        : _view(view), _windows(view.store().root()), _removals(view.store())
     {
     }
 
@@ -29,7 +29,7 @@ public:
     void unsubscribe(int id) override;
 
 private:
-    emulator::DeviceStore& _store;
+    HostView& _view;
     emulator::DesktopWindows _windows;
     RemovalWatcher _removals;
 };

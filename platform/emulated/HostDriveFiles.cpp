@@ -119,14 +119,14 @@ std::vector<std::string> HostDriveFiles::toolEnvironment()
 
 int HostDriveFiles::onDrive(char letter, bool writes, const std::function<int(const Volume&)>& operation)
 {
-    const auto snapshot = HostSnapshot::take(_store);
-    const HostUnit* unit = snapshot.byLetter(letter);
+    const auto view = _view.current();
+    const HostUnit* unit = view->snapshot.byLetter(letter);
     if (!unit || unit->foreign)
         return oserr::kPathNotFound;
     int result = oserr::kPathNotFound;
     emulator::LunRead reached = emulator::LunRead::NotPresent;
     try {
-        reached = _store.withLunBytes(
+        reached = _view.store().withLunBytes(
             unit->serial, unit->plugCount, unit->lun, emulator::VolumeClaim::Shared, [&](emulator::LunBytes& lun) {
                 VolumeRegion region;
                 const bool readable = locateVolume(

@@ -2,8 +2,8 @@
 #include <functional>
 #include <string>
 
-#include "emulator/DeviceStore.h"
 #include "platform/Files.h"
+#include "platform/emulated/HostView.h"
 #include "platform/emulated/VolumeLayout.h"
 #include "platform/host/HostFiles.h"
 
@@ -29,7 +29,7 @@ namespace platform::emulated {
 // when the tool fails for want of space; kIoDevice for any other failure.
 class HostDriveFiles final : public Files {
 public:
-    explicit HostDriveFiles(emulator::DeviceStore& store) : _store(store) {}
+    explicit HostDriveFiles(HostView& view) : _view(view) {}
 
     std::unique_ptr<FileWriter> openWrite(const std::string& path, int& osError) override;
     int readAll(const std::string& path, std::string& out) override;
@@ -52,7 +52,7 @@ private:
     // that returns 0 has its changes written back.
     int onDrive(char letter, bool writes, const std::function<int(const Volume&)>& operation);
 
-    emulator::DeviceStore& _store;
+    HostView& _view;
     HostFiles _host;
 };
 

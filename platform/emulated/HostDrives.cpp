@@ -2,7 +2,6 @@
 
 #include "platform/OsError.h"
 #include "platform/emulated/FatProbe.h"
-#include "platform/emulated/HostSnapshot.h"
 #include "platform/emulated/NtfsProbe.h"
 
 namespace platform::emulated {
@@ -10,7 +9,8 @@ namespace platform::emulated {
 std::uint32_t HostDrives::logicalDrives()
 {
     std::uint32_t bits = 0;
-    for (const auto& u : HostSnapshot::take(_store).units)
+    const auto view = _view.current();
+    for (const auto& u : view->snapshot.units)
         if (u.letter >= 'A' && u.letter <= 'Z')
             bits |= 1u << (u.letter - 'A');
     return bits;
@@ -18,8 +18,8 @@ std::uint32_t HostDrives::logicalDrives()
 
 DriveType HostDrives::driveType(char letter)
 {
-    const auto snapshot = HostSnapshot::take(_store);
-    const HostUnit* u = snapshot.byLetter(letter);
+    const auto view = _view.current();
+    const HostUnit* u = view->snapshot.byLetter(letter);
     if (!u)
         return DriveType::NoRootDir;
     if (u->foreign)
@@ -29,8 +29,8 @@ DriveType HostDrives::driveType(char letter)
 
 int HostDrives::diskFreeSpace(char letter, DiskSpace& out)
 {
-    const auto snapshot = HostSnapshot::take(_store);
-    const HostUnit* u = snapshot.byLetter(letter);
+    const auto view = _view.current();
+    const HostUnit* u = view->snapshot.byLetter(letter);
     if (!u)
         return oserr::kPathNotFound;
     if (u->foreign) {
@@ -42,7 +42,7 @@ int HostDrives::diskFreeSpace(char letter, DiskSpace& out)
     const std::uint8_t lun = u->lun;
     int unreadable = oserr::kNotReady;
     auto read = [&](std::uint64_t offset, std::span<std::uint8_t> bytes) {
-        switch (_store.readLun(serial, lun, offset, bytes)) {
+        switch (_view.store().readLun(serial, lun, offset, bytes)) {
         case emulator::LunRead::Ok: return true;
         case emulator::LunRead::OutOfRange: unreadable = oserr::kUnrecognizedVolume; return false;
         default: return false;

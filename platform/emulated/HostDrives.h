@@ -1,6 +1,6 @@
 #pragma once
-#include "emulator/DeviceStore.h"
 #include "platform/Drives.h"
+#include "platform/emulated/HostView.h"
 
 namespace platform::emulated {
 
@@ -8,7 +8,7 @@ namespace platform::emulated {
 // plugged stand-in drive that got a letter is removable, or a CD-ROM for a CD-ROM LUN.
 class HostDrives final : public Drives {
 public:
-    explicit HostDrives(emulator::DeviceStore& store) : _store(store) {}
+    explicit HostDrives(HostView& view) : _view(view) {}
     std::uint32_t logicalDrives() override;
     DriveType driveType(char letter) override;
     // A stand-in LUN counts as mounted when it can be read and carries a FAT file system
@@ -17,7 +17,7 @@ public:
     std::string mountPath(char letter) override;
 
 private:
-    emulator::DeviceStore& _store;
+    HostView& _view;
 };
 
 }  // namespace platform::emulated

@@ -26,7 +26,7 @@ HostHid::Open* HostHid::find(OsHandle handle)
 
 std::optional<emulator::DeviceRecord> HostHid::drive(const Open& open) const
 {
-    auto record = _store.find(open.serial);
+    auto record = _view.store().find(open.serial);
     if (!record || !record->state.plugged || record->state.plugCount != open.plugCount || !record->state.hidMode)
         return std::nullopt;
     return record;
@@ -39,9 +39,11 @@ OsHandle HostHid::open(const std::string& path, int& osError)
         return kInvalidHandle;
     }
     const std::uint64_t now = _clock.nowMs();
-    for (const auto& d : _store.list()) {
-        if (!d.state.plugged || !d.state.hidMode || !emulator::onPort(d.state, now) ||
-            hidInterfacePath(d.config) != path)
+    const auto view = _view.current();
+    const auto& drives = view->topology.drives();  // the plugged ones
+    for (std::size_t i = 0; i < drives.size(); ++i) {
+        const auto& d = *drives[i];
+        if (!d.state.hidMode || !emulator::onPort(d.state, now) || view->hidPaths[i] != path)
             continue;
         auto open = std::make_unique<Open>();
         open->serial = d.config.serial;
@@ -88,7 +90,7 @@ HidTransfer HostHid::write(OsHandle handle, std::span<const std::uint8_t> report
     if (!open->endpoint.collecting() && !drive(*open))
         return HidTransfer{oserr::kDeviceNotConnected, false, 0};
     open->endpoint.receive(report, [&](const emulator::ScsiCommand& command) {
-        const emulator::ScsiReply reply = _store.execute(open->serial, open->plugCount, command);
+        const emulator::ScsiReply reply = _view.store().execute(open->serial, open->plugCount, command);
         if (reply.transport == emulator::TransportFault::IoError)
             open->failure = oserr::kIoDevice;
         else if (reply.transport == emulator::TransportFault::Unplugged)

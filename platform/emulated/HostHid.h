@@ -4,10 +4,10 @@
 #include <mutex>
 #include <string>
 
-#include "emulator/DeviceStore.h"
 #include "emulator/HidEndpoint.h"
 #include "platform/Clock.h"
 #include "platform/Hid.h"
+#include "platform/emulated/HostView.h"
 
 namespace platform::emulated {
 
@@ -18,7 +18,7 @@ namespace platform::emulated {
 // through LUN 0. A read with nothing queued waits out its time limit on the host clock.
 class HostHid final : public Hid {
 public:
-    HostHid(emulator::DeviceStore& store, Clock& clock) : _store(store), _clock(clock) {}
+    HostHid(HostView& view, Clock& clock) : _view(view), _clock(clock) {}
 
     OsHandle open(const std::string& path, int& osError) override;
     void close(OsHandle handle) override;
@@ -41,7 +41,7 @@ private:
     // The drive behind the handle as it is now; nothing when it is gone or plugged again.
     std::optional<emulator::DeviceRecord> drive(const Open& open) const;
 
-    emulator::DeviceStore& _store;
+    HostView& _view;
     Clock& _clock;
     std::mutex _mutex;
     std::map<OsHandle, std::unique_ptr<Open>> _open;

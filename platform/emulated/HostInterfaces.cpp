@@ -4,7 +4,6 @@
 
 #include "emulator/UsbDevice.h"
 #include "emulator/UsbIdentity.h"
-#include "platform/emulated/HostSnapshot.h"
 #include "platform/emulated/HostVolumes.h"
 #include "platform/emulated/UsbTopology.h"
 
@@ -37,7 +36,8 @@ bool HostInterfaces::list(InterfaceClass cls, std::vector<DeviceInterface>& out)
 
 void HostInterfaces::storage(bool cdrom, std::vector<DeviceInterface>& out)
 {
-    for (const auto& unit : HostSnapshot::take(_store).units) {
+    const auto view = _view.current();
+    for (const auto& unit : view->snapshot.units) {
         if (unit.cdrom != cdrom)
             continue;
         DeviceInterface i;
@@ -60,15 +60,17 @@ void HostInterfaces::hid(std::vector<DeviceInterface>& out)
     out.push_back({kKeyboardHidPath, "HID\\VID_046D&PID_C31C&MI_00\\8&2C1D3E4F&0&0000",
                    "USB\\VID_046D&PID_C31C&MI_00\\7&1A2B3C4D&0&0000"});
     const std::uint64_t now = _clock.nowMs();
-    const UsbTopology tree = UsbTopology::take(_store);
-    for (const auto& d : tree.drives()) {
+    const auto view = _view.current();
+    const auto& drives = view->topology.drives();
+    for (std::size_t i = 0; i < drives.size(); ++i) {
+        const auto& d = *drives[i];
         if (!d.state.hidMode || !emulator::onPort(d.state, now))
             continue;
         const emulator::UsbIds ids = emulator::currentIds(d.config, d.state);
         char instance[160];
         std::snprintf(instance, sizeof instance, "HID\\VID_%04X&PID_%04X\\7&%s&0&0000", ids.vendorId, ids.productId,
                       d.config.serial.c_str());
-        out.push_back({hidInterfacePath(d.config), instance, usbParent(ids.vendorId, ids.productId, d.config.serial)});
+        out.push_back({view->hidPaths[i], instance, usbParent(ids.vendorId, ids.productId, d.config.serial)});
     }
 }
 

@@ -1,7 +1,7 @@
 #pragma once
-#include "emulator/DeviceStore.h"
 #include "platform/Clock.h"
 #include "platform/DeviceInterfaces.h"
+#include "platform/emulated/HostView.h"
 
 namespace platform::emulated {
 
@@ -11,14 +11,14 @@ namespace platform::emulated {
 // controllers.
 class HostInterfaces final : public DeviceInterfaces {
 public:
-    HostInterfaces(emulator::DeviceStore& store, Clock& clock) : _store(store), _clock(clock) {}
+    HostInterfaces(HostView& view, Clock& clock) : _view(view), _clock(clock) {}
     bool list(InterfaceClass cls, std::vector<DeviceInterface>& out) override;
 
 private:
     void storage(bool cdrom, std::vector<DeviceInterface>& out);
     void hid(std::vector<DeviceInterface>& out);
 
-    emulator::DeviceStore& _store;
+    HostView& _view;
     Clock& _clock;
 };
 

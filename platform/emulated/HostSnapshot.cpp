@@ -14,7 +14,7 @@ char normalLetter(char letter)
     return (letter >= 'A' && letter <= 'Z') ? letter : 0;
 }
 
-HostSnapshot HostSnapshot::take(const emulator::DeviceStore& store)
+HostSnapshot HostSnapshot::of(const std::vector<emulator::DeviceRecord>& devices)
 {
     HostSnapshot s;
     HostUnit host;
@@ -23,7 +23,7 @@ HostSnapshot HostSnapshot::take(const emulator::DeviceStore& store)
     s.units.push_back(host);
 
     std::vector<HostUnit> ours;
-    for (const auto& device : store.list()) {
+    for (const auto& device : devices) {
         if (!device.state.plugged)
             continue;
         const auto slots = emulator::lunSlots(device.config);

@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "emulator/DeviceStore.h"
+#include "emulator/DeviceFolder.h"
 
 namespace platform::emulated {
 
@@ -21,12 +21,12 @@ struct HostUnit {
     std::uint32_t deviceNumber = 0;  // per class: disks from 0 (C: first), CD-ROMs from 0
 };
 
-// What is attached right now, read from the state directory. Cheap: a handful of small
-// files; taken afresh by every query so that plugs by other processes show at once.
+// What is attached, as the drives' records have it (HostView builds it again whenever the
+// state directory changed, so plugs by other processes show at once).
 struct HostSnapshot {
     std::vector<HostUnit> units;
 
-    static HostSnapshot take(const emulator::DeviceStore& store);
+    static HostSnapshot of(const std::vector<emulator::DeviceRecord>& devices);
     const HostUnit* byLetter(char letter) const;
 };
 

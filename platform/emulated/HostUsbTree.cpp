@@ -84,7 +84,8 @@ int HostUsbTree::controllerControl(const std::string& controller, std::uint32_t 
 int HostUsbTree::hubControl(const std::string& hub, std::uint32_t code, std::span<const std::uint8_t> in,
                             std::span<std::uint8_t> out, std::uint32_t& bytes)
 {
-    const UsbTopology tree = UsbTopology::take(_store);
+    const auto built = _view.current();
+    const UsbTopology& tree = built->topology;
     if (code == usbioctl::kGetNodeInformation)
         return nodeInformation(*tree.portsOf(hub), out, bytes);
     if (in.size() < 4)
@@ -136,8 +137,8 @@ int HostUsbTree::descriptor(const std::string& hub, std::span<const std::uint8_t
     if (!readDescriptorRequest(in, request) || request.bmRequest != kGetDescriptorRequestType ||
         request.bRequest != kGetDescriptorRequest)
         return oserr::kInvalidParameter;
-    const UsbTopology tree = UsbTopology::take(_store);
-    const PortView view = tree.at(hub, request.port);
+    const auto built = _view.current();
+    const PortView view = built->topology.at(hub, request.port);
 
     std::optional<std::vector<std::uint8_t>> answer;
     if (view.kind == PortView::Kind::Keyboard) {
@@ -145,7 +146,7 @@ int HostUsbTree::descriptor(const std::string& hub, std::span<const std::uint8_t
     } else if (view.kind == PortView::Kind::Drive) {
         const std::uint64_t now = _clock.nowMs();
         bool away = false;
-        const bool reached = _store.withPluggedDevice(
+        const bool reached = _view.store().withPluggedDevice(
             view.drive->config.serial, view.drive->state.plugCount,
             [&](const emulator::DeviceConfig& config, emulator::ControllerState& state) {
                 away = !emulator::onPort(state, now);

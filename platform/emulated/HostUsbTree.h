@@ -3,9 +3,9 @@
 #include <mutex>
 #include <string>
 
-#include "emulator/DeviceStore.h"
 #include "platform/Clock.h"
 #include "platform/UsbHubs.h"
+#include "platform/emulated/HostView.h"
 
 namespace platform::emulated {
 
@@ -15,7 +15,7 @@ namespace platform::emulated {
 // stand-in drives' USB side, which may switch them into HID mode.
 class HostUsbTree final : public UsbHubs {
 public:
-    HostUsbTree(emulator::DeviceStore& store, Clock& clock) : _store(store), _clock(clock) {}
+    HostUsbTree(HostView& view, Clock& clock) : _view(view), _clock(clock) {}
 
     OsHandle open(const std::string& name, int& osError) override;
     void close(OsHandle handle) override;
@@ -34,7 +34,7 @@ private:
     int descriptor(const std::string& hub, std::span<const std::uint8_t> in, std::span<std::uint8_t> out,
                    std::uint32_t& bytes);
 
-    emulator::DeviceStore& _store;
+    HostView& _view;
     Clock& _clock;
     std::mutex _mutex;
     std::map<OsHandle, Open> _open;

@@ -59,8 +59,8 @@ OsHandle HostVolumes::add(Open open)
 
 OsHandle HostVolumes::open(char letter, std::uint32_t accessMask, std::uint32_t, std::uint32_t, int& osError)
 {
-    const auto snapshot = HostSnapshot::take(_store);
-    const HostUnit* unit = snapshot.byLetter(letter);
+    const auto view = _view.current();
+    const HostUnit* unit = view->snapshot.byLetter(letter);
     if (!unit) {
         osError = oserr::kFileNotFound;
         return kInvalidHandle;
@@ -69,9 +69,8 @@ OsHandle HostVolumes::open(char letter, std::uint32_t accessMask, std::uint32_t,
     open.unit = *unit;
     open.dataAccess = accessMask != access::kNone;
     if (open.dataAccess && !unit->foreign) {
-        open.hold = std::make_unique<emulator::FileLock>(_store.volumeLockPath(unit->serial, unit->lun),
-                                                         emulator::FileLock::Mode::Shared, /*wait=*/false);
-        if (!open.hold->held()) {
+        open.hold = _view.store().holdVolume(unit->serial, unit->lun);
+        if (!open.hold) {
             osError = oserr::kAccessDenied;  // locked by someone else
             return kInvalidHandle;
         }
@@ -83,8 +82,8 @@ OsHandle HostVolumes::open(char letter, std::uint32_t accessMask, std::uint32_t,
 
 OsHandle HostVolumes::openPath(const std::string& path, std::uint32_t, std::uint32_t, int& osError)
 {
-    const auto snapshot = HostSnapshot::take(_store);
-    for (const auto& unit : snapshot.units) {
+    const auto view = _view.current();
+    for (const auto& unit : view->snapshot.units) {
         if (interfacePath(unit) == path) {
             Open open;
             open.unit = unit;
@@ -114,11 +113,8 @@ int HostVolumes::lock(OsHandle handle)
         return open->unit.foreign ? oserr::kAccessDenied : oserr::kInvalidFunction;
     if (open->locked)
         return 0;
-    if (!open->hold->convert(emulator::FileLock::Mode::Exclusive)) {
-        // Someone else holds the volume open; keep our own shared hold.
-        open->hold->convert(emulator::FileLock::Mode::Shared);
-        return oserr::kAccessDenied;
-    }
+    if (!open->hold->lock())
+        return oserr::kAccessDenied;  // someone else holds the volume open
     open->locked = true;
     return 0;
 }
@@ -131,7 +127,7 @@ int HostVolumes::unlock(OsHandle handle)
         return oserr::kInvalidHandle;
     if (!open->locked)
         return kNotLocked;
-    open->hold->convert(emulator::FileLock::Mode::Shared);
+    open->hold->unlock();
     open->locked = false;
     return 0;
 }
@@ -175,7 +171,7 @@ PassThroughOutcome HostVolumes::passThrough(OsHandle handle, const PassThroughRe
     command.direction = static_cast<emulator::DataDirection>(request.direction);
     command.data = request.data;
     command.lun = unit.lun;
-    const emulator::ScsiReply reply = _store.execute(unit.serial, unit.plugCount, command);
+    const emulator::ScsiReply reply = _view.store().execute(unit.serial, unit.plugCount, command);
     switch (reply.transport) {
     case emulator::TransportFault::Unplugged: out.osError = oserr::kDeviceNotConnected; return out;
     case emulator::TransportFault::IoError: out.osError = oserr::kIoDevice; return out;

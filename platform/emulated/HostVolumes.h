@@ -4,9 +4,10 @@
 #include <mutex>
 
 #include "emulator/DeviceStore.h"
-#include "emulator/FileLock.h"
+#include "emulator/VolumeHold.h"
 #include "platform/Volumes.h"
 #include "platform/emulated/HostSnapshot.h"
+#include "platform/emulated/HostView.h"
 
 namespace platform::emulated {
 
@@ -17,7 +18,7 @@ namespace platform::emulated {
 // administrator is refused it (access denied), but may open and lock volumes.
 class HostVolumes final : public Volumes {
 public:
-    HostVolumes(emulator::DeviceStore& store, bool administrator) : _store(store), _administrator(administrator) {}
+    HostVolumes(HostView& view, bool administrator) : _view(view), _administrator(administrator) {}
 
     OsHandle open(char letter, std::uint32_t accessMask, std::uint32_t shareMode, std::uint32_t flags,
                   int& osError) override;
@@ -36,12 +37,12 @@ private:
         bool dataAccess = false;
         bool locked = false;
         bool isInterface = false;
-        std::unique_ptr<emulator::FileLock> hold;  // shared while open, exclusive while locked
+        std::unique_ptr<emulator::VolumeHold> hold;  // shared while open, exclusive while locked
     };
     Open* find(OsHandle handle);
     OsHandle add(Open open);
 
-    emulator::DeviceStore& _store;
+    HostView& _view;
     bool _administrator;
     std::mutex _mutex;
     std::map<OsHandle, Open> _open;

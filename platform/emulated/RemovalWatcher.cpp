@@ -9,6 +9,8 @@
 #include <filesystem>
 #include <vector>
 
+#include "emulator/DeviceCache.h"
+
 namespace platform::emulated {
 namespace {
 
@@ -48,7 +50,8 @@ RemovalWatcher::~RemovalWatcher()
 RemovalWatcher::Plugged RemovalWatcher::look() const
 {
     Plugged plugged;
-    for (const auto& device : _store.list())
+    const auto survey = _store.survey();
+    for (const auto& device : survey->devices)
         plugged[device.config.serial] = PlugState{device.state.plugCount, device.state.plugged};
     return plugged;
 }

@@ -152,22 +152,22 @@ bool parseConvertParameters(const std::string& text, FormatRequest& out)
     return fs;
 }
 
-int formatNtfs(emulator::DeviceStore& store, const FormatRequest& request, int& osError)
+int formatNtfs(HostView& view, const FormatRequest& request, int& osError)
 {
     osError = 0;
     if (findTool("mkfs.ntfs").empty()) {
         osError = oserr::kFileNotFound;
         return -1;
     }
-    const auto snapshot = HostSnapshot::take(store);
-    const HostUnit* unit = snapshot.byLetter(request.letter);
+    const auto built = view.current();
+    const HostUnit* unit = built->snapshot.byLetter(request.letter);
     if (!unit || unit->foreign || unit->cdrom)
         return kExitFailed;
 
     int exitCode = kExitFailed;
     emulator::LunRead reached = emulator::LunRead::NotPresent;
     try {
-        reached = store.withLunBytes(
+        reached = view.store().withLunBytes(
             unit->serial, unit->plugCount, unit->lun,
             request.forceDismount ? emulator::VolumeClaim::Forced : emulator::VolumeClaim::Exclusive,
             [&](emulator::LunBytes& lun) {

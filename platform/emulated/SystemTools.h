@@ -2,7 +2,7 @@
 #include <cstdint>
 #include <string>
 
-#include "emulator/DeviceStore.h"
+#include "platform/emulated/HostView.h"
 
 namespace platform::emulated {
 
@@ -37,6 +37,6 @@ bool parseConvertParameters(const std::string& text, FormatRequest& out);
 // system it fails. Returns the exit code: 0, or 4 (the drive is not there, is locked behind
 // the password, is write-protected, is in use without /X, or mkfs.ntfs failed); -1 with
 // osError kFileNotFound when mkfs.ntfs is not installed.
-int formatNtfs(emulator::DeviceStore& store, const FormatRequest& request, int& osError);
+int formatNtfs(HostView& view, const FormatRequest& request, int& osError);
 
 }  // namespace platform::emulated

@@ -40,12 +40,12 @@ const std::vector<HostController>& hostControllers()
     return controllers;
 }
 
-UsbTopology UsbTopology::take(const emulator::DeviceStore& store)
+UsbTopology UsbTopology::of(const std::vector<emulator::DeviceRecord>& devices)
 {
     UsbTopology t;
-    for (auto& d : store.list())  // sorted by serial
+    for (const auto& d : devices)
         if (d.state.plugged)
-            t._drives.push_back(std::move(d));
+            t._drives.push_back(&d);
     return t;
 }
 
@@ -75,7 +75,7 @@ PortView UsbTopology::at(const std::string& hub, std::uint32_t port) const
     for (std::size_t i = 0; i < std::size(kDriveSlots) && i < _drives.size(); ++i)
         if (hub == kDriveSlots[i].hub && port == kDriveSlots[i].port) {
             v.kind = PortView::Kind::Drive;
-            v.drive = &_drives[i];
+            v.drive = _drives[i];
         }
     return v;
 }

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "emulator/DeviceStore.h"
+#include "emulator/DeviceFolder.h"
 
 namespace platform::emulated {
 
@@ -28,20 +28,21 @@ const std::vector<HostController>& hostControllers();
 struct PortView {
     enum class Kind { Empty, Hub, Drive, Keyboard } kind = Kind::Empty;
     std::string hub;                           // Kind::Hub: its name
-    const emulator::DeviceRecord* drive = nullptr;  // Kind::Drive (owned by the topology)
+    const emulator::DeviceRecord* drive = nullptr;  // Kind::Drive (owned with the topology's records)
 };
 
 // The tree with the drives plugged at the moment it was taken.
 class UsbTopology {
 public:
-    static UsbTopology take(const emulator::DeviceStore& store);
+    // The plugged drives among `devices` (sorted by serial), which must outlive the tree.
+    static UsbTopology of(const std::vector<emulator::DeviceRecord>& devices);
     // The number of ports of a hub of the tree; nothing for a name that is no hub.
     std::optional<std::uint8_t> portsOf(const std::string& hub) const;
     PortView at(const std::string& hub, std::uint32_t port) const;
-    const std::vector<emulator::DeviceRecord>& drives() const { return _drives; }
+    const std::vector<const emulator::DeviceRecord*>& drives() const { return _drives; }
 
 private:
-    std::vector<emulator::DeviceRecord> _drives;
+    std::vector<const emulator::DeviceRecord*> _drives;
 };
 
 // Path of a drive's HID collection in the HID interface class (its last field names the

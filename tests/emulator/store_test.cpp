@@ -6,6 +6,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -18,11 +19,13 @@
 #include "emulator/DeviceStore.h"
 #include "emulator/FileLock.h"
 #include "emulator/Journal.h"
+#include "tests/support/SmallDrive.h"
 
 namespace {
 
 using emulator::DataDirection;
 using emulator::ScsiReply;
+constexpr std::size_t kFailCountByte = 174;  // of the identity page
 
 class Store : public ::testing::Test {
 protected:
@@ -37,13 +40,9 @@ protected:
 
     static emulator::DeviceConfig drive(const std::string& serial = "SN1")
     {
-        emulator::DeviceConfig c;
-        c.serial = serial;
-        c.unitSectors = 2048;
-        c.extraSectors = 2048;
+        emulator::DeviceConfig c = testsupport::SmallDrive(7, serial);
         c.totalSectors = 32 * 2048;
         c.publicSectors = 8 * 2048;
-        c.hashCost = emulator::PasswordHashCost::minimum();
         return c;
     }
 
@@ -77,11 +76,28 @@ protected:
         std::copy(newPw.begin(), newPw.end(), data.begin() + 16);
         return send(serial, {0x0E, 0, sub, 0x55, 0xAA}, DataDirection::ToDevice, data);
     }
+    std::vector<std::uint8_t> identityPage(const std::string& serial)
+    {
+        std::vector<std::uint8_t> page(528, 0);
+        send(serial, {0x06, 0x05, 0, 0, 0, 0}, DataDirection::FromDevice, page);
+        return page;
+    }
     std::vector<std::uint8_t> statusBytes(const std::string& serial)
     {
         std::vector<std::uint8_t> data(8, 0);
         send(serial, {0x0D, 0, 0, 0, 8, 0}, DataDirection::FromDevice, data);
         return data;
+    }
+
+    // Runs `work` in a child process: whether it returned true there.
+    static bool inChild(const std::function<bool()>& work)
+    {
+        const pid_t child = ::fork();
+        if (child == 0)
+            ::_exit(work() ? 0 : 1);
+        int status = 0;
+        ::waitpid(child, &status, 0);
+        return WIFEXITED(status) && WEXITSTATUS(status) == 0;
     }
 
     std::string dir = makeDir();
@@ -123,8 +139,8 @@ TEST_F(Store, ImageIsSparse)
 TEST_F(Store, WhatOneProcessWritesAnotherReads)
 {
     store.create(drive(), true);
-    const pid_t child = ::fork();
-    if (child == 0) {
+    ASSERT_EQ(identityPage("SN1")[kFailCountByte], 0);  // read once, and kept
+    ASSERT_TRUE(inChild([&] {
         emulator::DeviceStore other(dir);
         std::vector<std::uint8_t> sector(512, 0x42);
         std::vector<std::uint8_t> fc(512, 0);
@@ -132,17 +148,28 @@ TEST_F(Store, WhatOneProcessWritesAnotherReads)
         std::vector<std::uint8_t> cdb = {0x2A, 0, 0, 0, 0, 9, 0x50, 0, 1, 0x48, 0, 0};
         std::vector<std::uint8_t> fcb = {0x06, 0x06, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0};
         const auto plug = other.get("SN1").state.plugCount;
-        const bool ok = other.execute("SN1", plug, {cdb, DataDirection::ToDevice, sector, 1}).status == 0 &&
-                        other.execute("SN1", plug, {fcb, DataDirection::ToDevice, fc, 0}).status == 0;
-        ::_exit(ok ? 0 : 1);
-    }
-    int status = 0;
-    ::waitpid(child, &status, 0);
-    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+        return other.execute("SN1", plug, {cdb, DataDirection::ToDevice, sector, 1}).status == 0 &&
+               other.execute("SN1", plug, {fcb, DataDirection::ToDevice, fc, 0}).status == 0;
+    }));
+    EXPECT_EQ(identityPage("SN1")[kFailCountByte], 4);
     EXPECT_EQ(store.get("SN1").state.failCount, 4);
     std::vector<std::uint8_t> back(512);
     ASSERT_EQ(store.readLun("SN1", 1, 9 * 512, back), emulator::LunRead::Ok);
     EXPECT_EQ(back, std::vector<std::uint8_t>(512, 0x42));
+}
+
+TEST_F(Store, AForkedChildKeepsToItsOwnLocksAndWatch)
+{
+    store.create(drive(), true);
+    ASSERT_EQ(identityPage("SN1")[kFailCountByte], 0);
+    // The child goes on with the store object it was born with, looking twice.
+    ASSERT_TRUE(inChild([&] {
+        return writeFailCount("SN1", 3).status == 0 && store.list().size() == 1 &&
+               identityPage("SN1")[kFailCountByte] == 3;
+    }));
+    // Had the child read what the parent watches, the parent would not know of the change.
+    EXPECT_EQ(identityPage("SN1")[kFailCountByte], 3);
+    EXPECT_EQ(store.get("SN1").state.failCount, 3);
 }
 
 TEST_F(Store, AWriterKilledMidUpdateLeavesAReadableState)
@@ -265,6 +292,45 @@ TEST_F(Store, JournalRecordsCommandsButNoSecret)
     EXPECT_EQ(emulator::readJournal(store.journalPath("SN1")).size(), 5u);
     emulator::clearJournal(store.journalPath("SN1"));
     EXPECT_TRUE(emulator::readJournal(store.journalPath("SN1")).empty());
+}
+
+TEST(Journal, ALineIsOneJsonObjectWithEveryOutcomeTheCommandHad)
+{
+    std::vector<std::uint8_t> cdb = {0x28, 0, 0, 0, 0, 0x1F, 0, 0, 1, 0xA0}, data(512);
+    struct Case {
+        ScsiReply reply;
+        bool viaHid;
+        nlohmann::json extra;  // beside lun, cdb, direction, length, status, bytes
+    };
+    ScsiReply checked;
+    checked.status = emulator::kStatusCheckCondition;
+    checked.sense = {0x02, 0x3A, 0x00};
+    ScsiReply lost;
+    lost.transport = emulator::TransportFault::IoError;
+    lost.fault = "transport";
+    ScsiReply pulled;
+    pulled.transport = emulator::TransportFault::Unplugged;
+    pulled.fault = "unplug";
+    ScsiReply moved;
+    moved.bytes = 512;
+    const Case cases[] = {
+        {moved, false, nlohmann::json::object()},
+        {checked, false, {{"sense", "02/3a/00"}}},
+        {lost, false, {{"transport", "io-error"}, {"fault", "transport"}}},
+        {pulled, true, {{"transport", "unplugged"}, {"fault", "unplug"}, {"via", "hid"}}},
+    };
+    for (const Case& c : cases) {
+        emulator::ScsiCommand command{cdb, DataDirection::FromDevice, data, 2};
+        command.viaHid = c.viaHid;
+        const std::string line = emulator::journalLine(command, c.reply);
+        ASSERT_EQ(line.back(), '\n');
+        ASSERT_EQ(std::count(line.begin(), line.end(), '\n'), 1);
+        nlohmann::json expected = {{"lun", 2},     {"cdb", "28 00 00 00 00 1f 00 00 01 a0"},
+                                   {"direction", "in"}, {"length", 512},
+                                   {"status", c.reply.status}, {"bytes", c.reply.bytes}};
+        expected.update(c.extra);
+        EXPECT_EQ(nlohmann::json::parse(line), expected) << line;
+    }
 }
 
 TEST_F(Store, ExportGivesTheLunAsTheHostReadsIt)

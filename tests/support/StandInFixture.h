@@ -10,6 +10,7 @@
 #include "emulator/DeviceStore.h"
 #include "platform/Platform.h"
 #include "platform/emulated/EmulatedHost.h"
+#include "tests/support/SmallDrive.h"
 
 // A fresh state directory with the emulated host installed as the process's platform on a
 // virtual clock, removed again after the test.
@@ -31,15 +32,7 @@ protected:
     // A small type-7 drive (64 MiB, unit 2048 sectors) with the cheapest password hash.
     static emulator::DeviceConfig smallDrive(std::uint8_t type = 7, const std::string& serial = "SN0001")
     {
-        emulator::DeviceConfig c;
-        c.serial = serial;
-        c.type = type;
-        c.unitSectors = 2048;
-        c.extraSectors = 2048;
-        c.totalSectors = 64 * 2048;
-        c.publicSectors = 16 * 2048;
-        c.hashCost = emulator::PasswordHashCost::minimum();
-        return c;
+        return testsupport::SmallDrive(type, serial);
     }
 
     emulator::DeviceStore& store() { return host.store(); }

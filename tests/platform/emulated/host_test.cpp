@@ -110,7 +110,11 @@ TEST_F(Host, VolumeLockingFollowsWindowsRules)
     auto again = openVolume('E', osError);
     EXPECT_NE(again, platform::kInvalidHandle);
     volumes().close(again);
+    // Another program finds the volume held while a handle is open, and free once none is.
+    const std::string volumeLock = store().volumeLockPath("SN0001", 1);
+    EXPECT_FALSE(emulator::FileLock(volumeLock, emulator::FileLock::Mode::Exclusive, false).held());
     volumes().close(first);
+    EXPECT_TRUE(emulator::FileLock(volumeLock, emulator::FileLock::Mode::Exclusive, false).held());
     EXPECT_EQ(volumes().lock(first), oserr::kInvalidHandle);
     EXPECT_EQ(openVolume('Q', osError), platform::kInvalidHandle);
     EXPECT_EQ(osError, oserr::kFileNotFound);
@@ -141,6 +145,22 @@ TEST_F(Host, AVolumeHeldOpenByAnotherProcessCannotBeLocked)
     volumes().close(handle);
     ::close(ready[0]);
     ::close(ready[1]);
+}
+
+TEST_F(Host, AChildClosingAnInheritedVolumeHandleLeavesTheParentsHold)
+{
+    const std::string serial = store().create(smallDrive(), true);
+    int osError = 0;
+    const auto handle = openVolume('E', osError);
+    ASSERT_NE(handle, platform::kInvalidHandle);
+    const pid_t child = ::fork();
+    if (child == 0) {
+        volumes().close(handle);
+        ::_exit(0);
+    }
+    ::waitpid(child, nullptr, 0);
+    EXPECT_FALSE(emulator::FileLock(store().volumeLockPath(serial, 1), emulator::FileLock::Mode::Exclusive, false).held());
+    volumes().close(handle);
 }
 
 TEST_F(Host, UnpluggedDeviceFailsItsOpenHandles)
