@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <cstdlib>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -20,21 +21,31 @@ namespace {
 constexpr std::uint32_t kTotalSectors = 16 * 2048;
 
 // One flash image for the whole run, removed when the process ends.
-emulator::SparseImage& flash()
-{
-    static const std::string path = [] {
-        std::string pattern = "/tmp/controller-fuzz-XXXXXX";
-        const int fd = ::mkstemp(pattern.data());
+struct Flash {
+    std::string path = "/tmp/controller-fuzz-XXXXXX";
+    std::unique_ptr<emulator::SparseImage> image;
+
+    Flash()
+    {
+        const int fd = ::mkstemp(path.data());
         if (fd < 0)
             std::abort();
         ::close(fd);
-        if (!emulator::SparseImage::create(pattern, std::uint64_t{kTotalSectors} * 512))
+        if (!emulator::SparseImage::create(path, std::uint64_t{kTotalSectors} * 512))
             std::abort();
-        std::atexit([] { ::unlink(path.c_str()); });
-        return pattern;
-    }();
-    static emulator::SparseImage image(path);
-    return image;
+        image = std::make_unique<emulator::SparseImage>(path);
+    }
+    ~Flash()
+    {
+        image.reset();
+        ::unlink(path.c_str());
+    }
+};
+
+emulator::SparseImage& flash()
+{
+    static Flash flash;
+    return *flash.image;
 }
 
 emulator::DeviceConfig drive(std::uint8_t type)

@@ -19,23 +19,29 @@ namespace {
 
 // One device folder for the whole run, with a flash image large enough for any capacity
 // the configuration may claim (all holes: it costs no disk), removed when the process ends.
-const std::string& folder()
-{
-    static const std::string path = [] {
-        std::string pattern = "/tmp/state-loader-fuzz-XXXXXX";
-        if (!::mkdtemp(pattern.data()))
+struct Folder {
+    std::string path = "/tmp/state-loader-fuzz-XXXXXX";
+
+    Folder()
+    {
+        if (!::mkdtemp(path.data()))
             std::abort();
-        const int fd = ::open((pattern + "/" + emulator::kImageFile).c_str(), O_CREAT | O_WRONLY, 0600);
+        const int fd = ::open((path + "/" + emulator::kImageFile).c_str(), O_CREAT | O_WRONLY, 0600);
         if (fd < 0 || ::ftruncate(fd, std::int64_t{1} << 42) != 0)
             std::abort();
         ::close(fd);
-        std::atexit([] {
-            std::error_code ignored;
-            std::filesystem::remove_all(path, ignored);
-        });
-        return pattern;
-    }();
-    return path;
+    }
+    ~Folder()
+    {
+        std::error_code ignored;
+        std::filesystem::remove_all(path, ignored);
+    }
+};
+
+const std::string& folder()
+{
+    static const Folder folder;
+    return folder.path;
 }
 
 void put(const std::string& file, const std::vector<std::uint8_t>& bytes)
