@@ -18,6 +18,7 @@
 #include "platform/emulated/HostRights.h"
 #include "sdk/commands/CSCSICommander.h"
 #include "tests/support/StandInFixture.h"
+#include "tests/support/TempDir.h"
 
 namespace {
 
@@ -288,9 +289,9 @@ TEST_F(Host, ADamagedDriveIsNotThereForTheHost)
 
 TEST(EmulatedPlatform, EnvironmentChoosesDirectoryRightsAndClock)
 {
-    char pattern[] = "/tmp/standin-env-XXXXXX";
-    ASSERT_NE(::mkdtemp(pattern), nullptr);
-    ::setenv("UDV_EMULATOR_DIR", pattern, 1);
+    const testsupport::TempDir folder("standin-env");
+    const std::string pattern = folder.string();
+    ::setenv("UDV_EMULATOR_DIR", pattern.c_str(), 1);
     ::setenv("UDV_EMULATOR_ADMIN", "0", 1);
     ::setenv("UDV_EMULATOR_CLOCK", "virtual", 1);
     auto host = platform::makeEmulatedPlatform();
@@ -324,7 +325,6 @@ TEST(EmulatedPlatform, EnvironmentChoosesDirectoryRightsAndClock)
     const auto before = host->clock().nowMs();
     host->clock().pause(60'000);
     EXPECT_EQ(host->clock().nowMs(), before + 60'000);
-    std::filesystem::remove_all(pattern);
 }
 
 TEST(EmulatedPlatform, SystemVersionTexts)
