@@ -270,7 +270,7 @@ TEST_F(Host, ADamagedDriveIsNotThereForTheHost)
     auto state = nlohmann::json::parse(in);
     state["letters"] = {"a", "G"};
     std::ofstream(statePath, std::ios::trunc) << state.dump();
-    ASSERT_TRUE(store().damage(broken));
+    EXPECT_TRUE(store().damage(broken));
 
     EXPECT_EQ(drives().logicalDrives(), (1u << 2) | (1u << 3) | (1u << 4));
     EXPECT_EQ(drives().driveType('G'), DriveType::NoRootDir);
