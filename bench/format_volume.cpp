@@ -19,6 +19,7 @@
 #include "tests/support/FatTools.h"
 #include "tests/support/ImageDrive.h"
 #include "tests/support/SparseImage.h"
+#include "tests/support/TempDir.h"
 
 namespace {
 

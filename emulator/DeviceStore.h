@@ -36,8 +36,8 @@ struct DeviceSurvey;
 struct LunView;
 
 // A LUN's bytes as a host-side file-system tool reaches them, inside DeviceStore::withLunBytes
-// (under the device lock, so no command interleaves). Offsets are bytes from the LUN's first
-// sector; anything past the LUN's end is refused (false).
+// (under the device lock, so no command that reaches the flash interleaves). Offsets are
+// bytes from the LUN's first sector; anything past the LUN's end is refused (false).
 class LunBytes {
 public:
     LunBytes(SparseImage& image, std::uint64_t start, std::uint64_t size, bool writable)

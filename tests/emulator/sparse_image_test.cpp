@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "emulator/SparseImage.h"
+#include "tests/support/TempDir.h"
 
 namespace {
 
@@ -17,7 +18,8 @@ std::uint64_t allocated(const std::string& path)
 
 TEST(SparseImage, ZerosCostNoDiskAndStillOverwriteData)
 {
-    const std::string path = (std::filesystem::temp_directory_path() / "sparse-image-test.img").string();
+    const testsupport::TempDir folder("sparse-image");
+    const std::string path = (folder / "flash.img").string();
     ASSERT_TRUE(emulator::SparseImage::create(path, 64ull << 20));
     {
         emulator::SparseImage image(path);
@@ -34,7 +36,6 @@ TEST(SparseImage, ZerosCostNoDiskAndStillOverwriteData)
         EXPECT_EQ(back, std::vector<std::uint8_t>(4096, 0)) << "zeros replace what was there";
         EXPECT_EQ(allocated(path), 0u);
     }
-    std::filesystem::remove(path);
 }
 
 }  // namespace

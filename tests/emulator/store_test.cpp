@@ -20,6 +20,7 @@
 #include "emulator/FileLock.h"
 #include "emulator/Journal.h"
 #include "tests/support/SmallDrive.h"
+#include "tests/support/TempDir.h"
 
 namespace {
 
@@ -29,14 +30,6 @@ constexpr std::size_t kFailCountByte = 174;  // of the identity page
 
 class Store : public ::testing::Test {
 protected:
-    static std::string makeDir()
-    {
-        std::string pattern = (std::filesystem::temp_directory_path() / "store-XXXXXX").string();
-        if (!::mkdtemp(pattern.data()))
-            throw std::runtime_error("mkdtemp");
-        return pattern;
-    }
-    ~Store() override { std::filesystem::remove_all(dir); }
 
     static emulator::DeviceConfig drive(const std::string& serial = "SN1")
     {
@@ -100,7 +93,8 @@ protected:
         return WIFEXITED(status) && WEXITSTATUS(status) == 0;
     }
 
-    std::string dir = makeDir();
+    testsupport::TempDir folder{"store"};
+    std::string dir = folder.string();
     emulator::DeviceStore store{dir};
 };
 

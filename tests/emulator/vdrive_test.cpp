@@ -11,6 +11,7 @@
 #include <nlohmann/json.hpp>
 
 #include "emulator/DeviceStore.h"
+#include "tests/support/TempDir.h"
 
 namespace {
 
@@ -21,14 +22,6 @@ struct ToolRun {
 
 class Vdrive : public ::testing::Test {
 protected:
-    static std::string makeDir()
-    {
-        std::string pattern = (std::filesystem::temp_directory_path() / "vdrive-XXXXXX").string();
-        if (!::mkdtemp(pattern.data()))
-            throw std::runtime_error("mkdtemp");
-        return pattern;
-    }
-    ~Vdrive() override { std::filesystem::remove_all(dir); }
 
     ToolRun vdrive(const std::string& arguments, const std::string& input = "")
     {
@@ -46,7 +39,8 @@ protected:
         return run;
     }
 
-    std::string dir = makeDir();
+    testsupport::TempDir folder{"vdrive"};
+    std::string dir = folder.string();
 };
 
 TEST_F(Vdrive, CreateShowPlugUnplugRemove)

@@ -11,6 +11,7 @@
 
 #include "emulator/Controller.h"
 #include "emulator/PasswordHash.h"
+#include "tests/support/TempDir.h"
 
 namespace {
 
@@ -36,7 +37,6 @@ protected:
             std::span(reinterpret_cast<const std::uint8_t*>(right.data()), right.size()), config.hashCost);
         state.security = kStateLocked;
     }
-    ~WrongPasswordCount() override { std::filesystem::remove(imagePath); }
 
     emulator::ScsiReply send(std::vector<std::uint8_t> cdb, DataDirection direction, std::vector<std::uint8_t>& data)
     {
@@ -63,7 +63,8 @@ protected:
 
     emulator::DeviceConfig config;
     emulator::ControllerState state;
-    std::string imagePath = (std::filesystem::temp_directory_path() / ("count-" + std::to_string(::getpid()))).string();
+    testsupport::TempDir folder{"count"};
+    std::string imagePath = (folder / "flash.img").string();
     emulator::SparseImage image{imagePath};
 
 private:

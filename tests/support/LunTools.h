@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "emulator/DeviceStore.h"
-#include "emulator/SparseImage.h"
+#include "tests/support/SparseCopy.h"
 
 namespace luntools {
 
@@ -68,11 +68,11 @@ inline std::string exportPartition(emulator::DeviceStore& store, const std::stri
     std::uint8_t mbr[512] = {};
     const int in = ::open(whole.c_str(), O_RDONLY | O_CLOEXEC);
     (void)!::pread(in, mbr, sizeof mbr, 0);
+    ::close(in);
     const bool partitioned = mbr[510] == 0x55 && mbr[511] == 0xAA && mbr[446 + 4] != 0 && mbr[0] != 0xEB;
     if (partitionType)
         *partitionType = partitioned ? mbr[446 + 4] : 0;
     if (!partitioned) {
-        ::close(in);
         std::filesystem::rename(whole, part);
         return part;
     }
@@ -80,26 +80,7 @@ inline std::string exportPartition(emulator::DeviceStore& store, const std::stri
         return std::uint64_t(mbr[at]) | std::uint64_t(mbr[at + 1]) << 8 | std::uint64_t(mbr[at + 2]) << 16 |
                std::uint64_t(mbr[at + 3]) << 24;
     };
-    const std::uint64_t start = le32(446 + 8) * 512, length = le32(446 + 12) * 512;
-    const int out = ::open(part.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
-    std::vector<char> chunk(1 << 20);
-    for (std::uint64_t cursor = start;;) {
-        const auto range = emulator::dataRange(in, cursor, start + length);
-        if (!range)
-            break;
-        for (std::uint64_t at = range->first; at < range->second;) {
-            const auto n = static_cast<std::size_t>(std::min<std::uint64_t>(chunk.size(), range->second - at));
-            const ssize_t got = ::pread(in, chunk.data(), n, static_cast<off_t>(at));
-            if (got <= 0)
-                break;
-            (void)!::pwrite(out, chunk.data(), static_cast<std::size_t>(got), static_cast<off_t>(at - start));
-            at += static_cast<std::uint64_t>(got);
-        }
-        cursor = range->second;
-    }
-    (void)!::ftruncate(out, static_cast<off_t>(length));
-    ::close(out);
-    ::close(in);
+    testsupport::CopySparse(whole, le32(446 + 8) * 512, le32(446 + 12) * 512, part);
     std::filesystem::remove(whole);
     return part;
 }

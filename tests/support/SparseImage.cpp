@@ -6,10 +6,11 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <cstdlib>
 #include <stdexcept>
 #include <string>
 #include <system_error>
+
+#include "tests/support/SparseCopy.h"
 
 namespace testsupport {
 
@@ -101,44 +102,7 @@ void SparseImage::extract(std::uint64_t first, std::uint64_t count, const std::f
 {
     if (!fits(first, count))
         throw std::out_of_range("extracting past the end of " + _path.string());
-    const int out = ::open(to.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
-    if (out < 0)
-        fail("creating " + to.string());
-    const off_t begin = static_cast<off_t>(first * kSector);
-    const off_t end = static_cast<off_t>((first + count) * kSector);
-    std::vector<std::uint8_t> chunk(1 << 20);
-    bool ok = ftruncate(out, end - begin) == 0;
-    for (off_t at = begin; ok && at < end;) {
-        const off_t data = lseek(_fd, at, SEEK_DATA);
-        if (data < 0 || data >= end)
-            break;  // only holes are left
-        off_t hole = lseek(_fd, data, SEEK_HOLE);
-        hole = std::min(hole < 0 ? end : hole, end);
-        for (off_t pos = data; ok && pos < hole;) {
-            const auto n = static_cast<std::size_t>(std::min<off_t>(hole - pos, static_cast<off_t>(chunk.size())));
-            ok = pread(_fd, chunk.data(), n, pos) == static_cast<ssize_t>(n) &&
-                 pwrite(out, chunk.data(), n, pos - begin) == static_cast<ssize_t>(n);
-            pos += static_cast<off_t>(n);
-        }
-        at = hole;
-    }
-    ::close(out);
-    if (!ok)
-        fail("extracting into " + to.string());
-}
-
-TempDir::TempDir()
-{
-    std::string pattern = (std::filesystem::temp_directory_path() / "udv-test-XXXXXX").string();
-    if (mkdtemp(pattern.data()) == nullptr)
-        fail("creating a temporary directory");
-    _path = pattern;
-}
-
-TempDir::~TempDir()
-{
-    std::error_code ignored;
-    std::filesystem::remove_all(_path, ignored);
+    CopySparse(_path, first * kSector, count * kSector, to);
 }
 
 }  // namespace testsupport

@@ -1,8 +1,6 @@
 #pragma once
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-#include <filesystem>
 #include <memory>
 #include <string>
 
@@ -11,6 +9,7 @@
 #include "platform/Platform.h"
 #include "platform/emulated/EmulatedHost.h"
 #include "tests/support/SmallDrive.h"
+#include "tests/support/TempDir.h"
 
 // A fresh state directory with the emulated host installed as the process's platform on a
 // virtual clock, removed again after the test.
@@ -18,15 +17,10 @@ class StandInFixture : public ::testing::Test {
 protected:
     // `administrator` false: the process is not one, so the SDK works in HID mode.
     explicit StandInFixture(bool administrator = true)
-        : _dir(makeDir()),
-          host(_dir, std::make_unique<platform::VirtualClock>(), administrator),
+        : _dir("standin"),
+          host(_dir.string(), std::make_unique<platform::VirtualClock>(), administrator),
           _scoped(host)
     {
-    }
-    ~StandInFixture() override
-    {
-        std::error_code ignored;
-        std::filesystem::remove_all(_dir, ignored);
     }
 
     // A small type-7 drive (64 MiB, unit 2048 sectors) with the cheapest password hash.
@@ -36,18 +30,10 @@ protected:
     }
 
     emulator::DeviceStore& store() { return host.store(); }
-    const std::string& dir() const { return _dir; }
+    const std::string& dir() const { return _dir.path().native(); }
 
 private:
-    static std::string makeDir()
-    {
-        std::string pattern = (std::filesystem::temp_directory_path() / "standin-XXXXXX").string();
-        if (!::mkdtemp(pattern.data()))
-            throw std::runtime_error("mkdtemp failed");
-        return pattern;
-    }
-
-    std::string _dir;
+    testsupport::TempDir _dir;  // first made, last removed
 
 protected:
     platform::emulated::EmulatedHost host;

@@ -18,6 +18,7 @@
 #include "platform/emulated/HostRights.h"
 #include "sdk/commands/CSCSICommander.h"
 #include "tests/support/StandInFixture.h"
+#include "tests/support/TempDir.h"
 
 namespace {
 
@@ -269,7 +270,7 @@ TEST_F(Host, ADamagedDriveIsNotThereForTheHost)
     auto state = nlohmann::json::parse(in);
     state["letters"] = {"a", "G"};
     std::ofstream(statePath, std::ios::trunc) << state.dump();
-    ASSERT_TRUE(store().damage(broken));
+    EXPECT_TRUE(store().damage(broken));
 
     EXPECT_EQ(drives().logicalDrives(), (1u << 2) | (1u << 3) | (1u << 4));
     EXPECT_EQ(drives().driveType('G'), DriveType::NoRootDir);
@@ -288,9 +289,9 @@ TEST_F(Host, ADamagedDriveIsNotThereForTheHost)
 
 TEST(EmulatedPlatform, EnvironmentChoosesDirectoryRightsAndClock)
 {
-    char pattern[] = "/tmp/standin-env-XXXXXX";
-    ASSERT_NE(::mkdtemp(pattern), nullptr);
-    ::setenv("UDV_EMULATOR_DIR", pattern, 1);
+    const testsupport::TempDir folder("standin-env");
+    const std::string pattern = folder.string();
+    ::setenv("UDV_EMULATOR_DIR", pattern.c_str(), 1);
     ::setenv("UDV_EMULATOR_ADMIN", "0", 1);
     ::setenv("UDV_EMULATOR_CLOCK", "virtual", 1);
     auto host = platform::makeEmulatedPlatform();
@@ -324,7 +325,6 @@ TEST(EmulatedPlatform, EnvironmentChoosesDirectoryRightsAndClock)
     const auto before = host->clock().nowMs();
     host->clock().pause(60'000);
     EXPECT_EQ(host->clock().nowMs(), before + 60'000);
-    std::filesystem::remove_all(pattern);
 }
 
 TEST(EmulatedPlatform, SystemVersionTexts)

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "platform/emulated/HostMutexes.h"
+#include "tests/support/TempDir.h"
 
 namespace {
 
@@ -17,12 +18,6 @@ using platform::emulated::HostMutexes;
 
 class Mutexes : public ::testing::Test {
 protected:
-    Mutexes()
-    {
-        char pattern[] = "/tmp/mutexes-XXXXXX";
-        dir = ::mkdtemp(pattern);
-    }
-    ~Mutexes() override { std::filesystem::remove_all(dir); }
 
     platform::OsHandle make(HostMutexes& m, const std::string& name = kName)
     {
@@ -34,7 +29,8 @@ protected:
     }
 
     static constexpr const char* kName = "hid#vid_3c7a&pid_eec1#7&SN0001&0&0000#{4d1e55b2-f16f-11cf-88cb-001111000030}";
-    std::string dir;
+    testsupport::TempDir folder{"mutexes"};
+    std::string dir = folder.string();
 };
 
 TEST_F(Mutexes, OneOwnerAtATimeAcrossHolders)

@@ -9,6 +9,7 @@
 #include "platform/emulated/HostRights.h"
 #include "sdk/udv.h"
 #include "tests/support/StandInFixture.h"
+#include "tests/support/TempDir.h"
 
 namespace {
 
@@ -95,12 +96,11 @@ TEST(HidModeRights, TheSystemVersionDecidesWhetherMembershipCounts)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.version ? c.version : "unreadable");
-        char pattern[] = "/tmp/rights-XXXXXX";
-        ASSERT_NE(::mkdtemp(pattern), nullptr);
+        const testsupport::TempDir folder("rights");
         {
             const auto version = c.version ? parseOsVersion(c.version) : std::nullopt;
             ASSERT_EQ(version.has_value(), c.version != nullptr);
-            platform::emulated::EmulatedHost host(pattern, std::make_unique<platform::VirtualClock>(),
+            platform::emulated::EmulatedHost host(folder.string(), std::make_unique<platform::VirtualClock>(),
                                                   c.administrator, version);
             platform::ScopedPlatform scoped(host);
             host.store().create(HidModeTest::Drive(), true);
@@ -123,7 +123,6 @@ TEST(HidModeRights, TheSystemVersionDecidesWhetherMembershipCounts)
             }
             UDV_CloseAPI();
         }
-        std::filesystem::remove_all(pattern);
     }
 }
 

@@ -7,6 +7,7 @@
 #include "sdk/format/FormatVolume.h"
 #include "tests/support/ImageDrive.h"
 #include "tests/support/SparseImage.h"
+#include "tests/support/TempDir.h"
 
 // One LUN of `sectors` behind drive letter E, answered out of a sparse image, and a device
 // object aimed at it. The controller reports a cluster hint byte and an allocation unit.
