@@ -3,6 +3,7 @@
 
 #include "platform/Platform.h"
 #include "platform/emulated/EmulatedPlatform.h"
+#include "platform/linux/LinuxHost.h"
 #include "platform/null/NullPlatform.h"
 
 namespace platform {
@@ -32,6 +33,8 @@ std::unique_ptr<Platform> makeBackend(const std::string& name)
 {
     if (name == "emulated")
         return makeEmulatedPlatform();
+    if (name == "linux")
+        return linuxhost::makeLinuxPlatform();
     if (name == "null")
         return std::make_unique<NullPlatform>();
     return nullptr;

@@ -1,0 +1,32 @@
+#pragma once
+#include <memory>
+#include <string>
+
+#include "platform/linux/Kernel.h"
+#include "platform/null/NullPlatform.h"
+
+namespace platform::linuxhost {
+
+// Real drives through Linux's own interfaces: drive letters for the LUNs of USB mass-storage
+// devices found in sysfs, SG_IO pass-through on their block devices, hidraw collections,
+// the USB tree from sysfs with string descriptors read through usbfs, lock-file mutexes and
+// the X11 desktop. Every kernel call goes through `kernel`, so tests can run the whole
+// backend over a double.
+class LinuxHost final : public NullPlatform {
+public:
+    LinuxHost(std::unique_ptr<Kernel> kernel, std::unique_ptr<Clock> clock, std::string mutexFolder);
+    ~LinuxHost() override;
+
+    const char* name() const override { return "linux"; }
+    Clock& clock() override { return *_clock; }
+    Kernel& kernel() { return *_kernel; }
+
+private:
+    std::unique_ptr<Kernel> _kernel;
+    std::unique_ptr<Clock> _clock;
+};
+
+// The process's Linux backend over the real system (UDV_PLATFORM=linux).
+std::unique_ptr<Platform> makeLinuxPlatform();
+
+}  // namespace platform::linuxhost
