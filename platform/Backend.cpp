@@ -15,7 +15,7 @@ Platform& chosen()
 {
     static std::unique_ptr<Platform> backend = [] {
         const char* env = std::getenv("UDV_PLATFORM");
-        std::string name = (env && *env) ? env : "emulated";
+        std::string name = (env && *env) ? env : UDV_DEFAULT_PLATFORM;
         auto made = makeBackend(name);
         if (!made) {
             std::fprintf(stderr, "UDV_PLATFORM=%s is not a backend of this build; using the null backend\n",

@@ -33,7 +33,8 @@ public:
     virtual NamedMutexes& mutexes() = 0;
 };
 
-// The process's backend, chosen on first use from UDV_PLATFORM ("emulated", the default).
+// The process's backend, chosen on first use from UDV_PLATFORM ("linux", "emulated" or "null");
+// without it, the build's default (UDV_DEFAULT_PLATFORM, "linux" unless configured otherwise).
 // An unknown name falls back to the null backend, which has no drives at all.
 Platform& current();
 

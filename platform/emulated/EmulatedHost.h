@@ -9,7 +9,7 @@
 #include "platform/emulated/HostDrives.h"
 #include "platform/emulated/HostHid.h"
 #include "platform/emulated/HostInterfaces.h"
-#include "platform/emulated/HostMutexes.h"
+#include "platform/host/LockFileMutexes.h"
 #include "platform/emulated/HostRights.h"
 #include "platform/emulated/HostUsbTree.h"
 #include "platform/emulated/HostView.h"
@@ -50,7 +50,7 @@ private:
     HostRights _rights;
     HostUsbTree _usb;
     HostHid _hid;
-    HostMutexes _mutexes;
+    LockFileMutexes _mutexes;
     HostDriveFiles _files;
     HostDesktop _desktop;  // last: its watcher thread stops before the rest goes
 };

@@ -11,6 +11,9 @@ TEST(Backend, KnownNamesBuildTheirBackend)
     auto emulated = platform::makeBackend("emulated");
     ASSERT_NE(emulated, nullptr);
     EXPECT_STREQ(emulated->name(), "emulated");
+    auto real = platform::makeBackend("linux");
+    ASSERT_NE(real, nullptr);
+    EXPECT_STREQ(real->name(), "linux");
     auto null = platform::makeBackend("null");
     ASSERT_NE(null, nullptr);
     EXPECT_EQ(null->drives().logicalDrives(), 0u);

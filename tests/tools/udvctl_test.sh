@@ -8,6 +8,15 @@ export UDV_EMULATOR_DIR=$(mktemp -d) UDV_EMULATOR_CLOCK=virtual UDV_PLATFORM=emu
 trap 'rm -rf "$UDV_EMULATOR_DIR"' EXIT
 fail() { echo "FAIL: $*"; exit 1; }
 
+# No drive at all: said plainly, with an exit code of its own, on the emulated host and on
+# this machine's real system (which has no secure drive).
+for backend in emulated linux; do
+  rc=0; out=$(UDV_PLATFORM=$backend "$udvctl" list 2>&1) || rc=$?
+  [ "$rc" = 3 ] && [ "$out" = "No secure drive is attached." ] || fail "$backend list without a drive: $rc $out"
+done
+rc=0; out=$("$udvctl" list --json) || rc=$?
+[ "$rc" = 3 ] && echo "$out" | grep -q '"devices": \[\]' || fail "json list without a drive: $rc $out"
+
 "$vdrive" create --type 7 --size-mib 64 --unit-sectors 2048 --serial SNCTL --hash-cost min >/dev/null
 out=$("$udvctl" list 2>&1)
 echo "$out" | grep -q 'secure D:, public E:' || fail "list: $out"

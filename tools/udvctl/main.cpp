@@ -26,13 +26,15 @@ constexpr std::uint32_t kSectorsPerMib = 2048;
 constexpr int kExitDone = 0;
 constexpr int kExitSdkError = 1;
 constexpr int kExitRefused = 2;
+constexpr int kExitNoDrive = 3;
 
 constexpr const char* kExitCodes =
     "Exit codes:\n"
     "  0  done\n"
     "  1  the SDK answered with an error (its text and result code are printed)\n"
     "  2  refused before any drive was touched: a wrong command line, a label FAT does not\n"
-    "     allow, no password given, or two new passwords that differ";
+    "     allow, no password given, or two new passwords that differ\n"
+    "  3  no secure drive is attached (or none this user may reach: see docs/LINUX.md)";
 
 int report(const char* what, int result)
 {
@@ -93,9 +95,17 @@ char describingDrive(const UDV_TokenListEntry& e)
     return e.secureLetter ? e.secureLetter : e.publicLetter ? e.publicLetter : e.apLetter;
 }
 
-// A session that could not list the drives ends the command with its result.
+// A session that could not list the drives ends the command with its result. Finding no
+// drive at all is said as such: it is what a user sees most often, and no SDK failure.
 int listingFailed(const Session& session, bool json)
 {
+    if (session.result() == UDV_ERR_DRIVE_NOT_FOUND) {
+        if (json)
+            PrintJson({{"devices", nlohmann::json::array()}});
+        else
+            std::puts("No secure drive is attached.");
+        return kExitNoDrive;
+    }
     if (json)
         PrintJson(ErrorJson(session.result()));
     else

@@ -31,3 +31,14 @@ if echo "$output" | grep -q 'Open-Sesame1'; then echo "password leaked into the 
 # The installed tools find libudv through their run path, without LD_LIBRARY_PATH.
 "$work/prefix/bin/vdrive" list | grep -q SNINSTALL || { echo "the installed vdrive does not run"; exit 1; }
 "$work/prefix/bin/udvctl" list | grep -q 'password set, logged out' || { echo "the installed udvctl does not run"; exit 1; }
+
+# The udev rules that let a user without root reach the drive come with it, and name the
+# drive by its vendor id.
+rules="$work/prefix/lib/udev/rules.d/70-corvane-lock.rules"
+grep -q 'SUBSYSTEM=="hidraw", ATTRS{idVendor}=="3c7a", TAG+="uaccess"' "$rules" || { echo "no hidraw rule in $rules"; exit 1; }
+grep -q 'ATTR{idVendor}=="3c7a", TAG+="uaccess"' "$rules" || { echo "no usbfs rule in $rules"; exit 1; }
+
+# Installed, the tools work on the system's real drives unless told otherwise: this machine
+# has no secure drive, and udvctl says so.
+rc=0; out=$(env -u UDV_PLATFORM "$work/prefix/bin/udvctl" list 2>&1) || rc=$?
+[ "$rc" = 3 ] && [ "$out" = "No secure drive is attached." ] || { echo "installed udvctl on the real system: $rc $out"; exit 1; }

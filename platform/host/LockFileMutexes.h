@@ -6,17 +6,17 @@
 
 #include "platform/NamedMutex.h"
 
-namespace platform::emulated {
+namespace platform {
 
 // Named mutexes shared by every process of the host: a mutex is a lock file in `directory`
 // named after the mutex, owned while its holder has an exclusive flock on it. The system
 // drops the lock when its holder dies; a mark in the file, set while owned and cleared on
 // release, tells the next owner that its predecessor died holding it (Abandoned). Waiting is
 // real time: the holder is another thread or process, not a pause of ours.
-class HostMutexes final : public NamedMutexes {
+class LockFileMutexes final : public NamedMutexes {
 public:
-    explicit HostMutexes(std::string directory) : _directory(std::move(directory)) {}
-    ~HostMutexes() override;
+    explicit LockFileMutexes(std::string directory) : _directory(std::move(directory)) {}
+    ~LockFileMutexes() override;
 
     OsHandle create(const std::string& name, int& osError) override;
     WaitResult wait(OsHandle handle, std::uint32_t timeoutMs) override;
@@ -41,4 +41,4 @@ private:
     OsHandle _next = 0x4000;
 };
 
-}  // namespace platform::emulated
+}  // namespace platform

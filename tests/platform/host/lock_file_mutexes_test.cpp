@@ -8,18 +8,18 @@
 #include <filesystem>
 #include <string>
 
-#include "platform/emulated/HostMutexes.h"
+#include "platform/host/LockFileMutexes.h"
 #include "tests/support/TempDir.h"
 
 namespace {
 
 using platform::WaitResult;
-using platform::emulated::HostMutexes;
+using platform::LockFileMutexes;
 
 class Mutexes : public ::testing::Test {
 protected:
 
-    platform::OsHandle make(HostMutexes& m, const std::string& name = kName)
+    platform::OsHandle make(LockFileMutexes& m, const std::string& name = kName)
     {
         int osError = 0;
         const auto h = m.create(name, osError);
@@ -35,7 +35,7 @@ protected:
 
 TEST_F(Mutexes, OneOwnerAtATimeAcrossHolders)
 {
-    HostMutexes first(dir), second(dir);  // as two processes would have them
+    LockFileMutexes first(dir), second(dir);  // as two processes would have them
     const auto a = make(first), b = make(second);
     EXPECT_EQ(first.wait(a, 1000), WaitResult::Signalled);
     EXPECT_EQ(first.wait(a, 0), WaitResult::Signalled);  // the owner may wait again
@@ -64,7 +64,7 @@ TEST_F(Mutexes, AnOwnerThatDiesLeavesItAbandoned)
     const pid_t child = ::fork();
     ASSERT_GE(child, 0);
     if (child == 0) {
-        HostMutexes mine(dir);
+        LockFileMutexes mine(dir);
         int osError = 0;
         const auto h = mine.create(kName, osError);
         const bool got = mine.wait(h, 1000) == WaitResult::Signalled;
@@ -76,7 +76,7 @@ TEST_F(Mutexes, AnOwnerThatDiesLeavesItAbandoned)
     char c = 0;
     ASSERT_EQ(::read(owned[0], &c, 1), 1);
     ASSERT_EQ(c, 'y');
-    HostMutexes mine(dir);
+    LockFileMutexes mine(dir);
     const auto h = make(mine);
     EXPECT_EQ(mine.wait(h, 30), WaitResult::TimedOut);
     ASSERT_EQ(::write(die[1], &c, 1), 1);
@@ -91,7 +91,7 @@ TEST_F(Mutexes, AnOwnerThatDiesLeavesItAbandoned)
 
 TEST_F(Mutexes, TheLockFileIsNamedAfterTheMutex)
 {
-    HostMutexes m(dir);
+    LockFileMutexes m(dir);
     EXPECT_EQ(m.lockPath(kName), dir + "/" + kName + ".lock");
     EXPECT_EQ(m.lockPath("a/b\\c"), dir + "/a%2Fb%5Cc.lock");
     EXPECT_EQ(m.lockPath(".."), dir + "/%2E..lock");

@@ -1,4 +1,4 @@
-#include "platform/emulated/HostMutexes.h"
+#include "platform/host/LockFileMutexes.h"
 
 #include <fcntl.h>
 #include <sys/file.h>
@@ -14,7 +14,7 @@
 
 #include "platform/OsError.h"
 
-namespace platform::emulated {
+namespace platform {
 namespace {
 
 constexpr char kOwned = 1;
@@ -28,7 +28,7 @@ bool plainCharacter(char c)
 
 }  // namespace
 
-HostMutexes::~HostMutexes()
+LockFileMutexes::~LockFileMutexes()
 {
     for (auto& [handle, m] : _mutexes) {
         giveUp(*m);
@@ -36,7 +36,7 @@ HostMutexes::~HostMutexes()
     }
 }
 
-std::string HostMutexes::lockPath(const std::string& name) const
+std::string LockFileMutexes::lockPath(const std::string& name) const
 {
     std::string file;
     for (char c : name) {
@@ -51,7 +51,7 @@ std::string HostMutexes::lockPath(const std::string& name) const
     return _directory + "/" + file + ".lock";
 }
 
-OsHandle HostMutexes::create(const std::string& name, int& osError)
+OsHandle LockFileMutexes::create(const std::string& name, int& osError)
 {
     std::error_code ignored;
     std::filesystem::create_directories(_directory, ignored);
@@ -69,14 +69,14 @@ OsHandle HostMutexes::create(const std::string& name, int& osError)
     return handle;
 }
 
-HostMutexes::Mutex* HostMutexes::find(OsHandle handle)
+LockFileMutexes::Mutex* LockFileMutexes::find(OsHandle handle)
 {
     std::lock_guard guard(_lock);
     auto it = _mutexes.find(handle);
     return it == _mutexes.end() ? nullptr : it->second.get();
 }
 
-WaitResult HostMutexes::wait(OsHandle handle, std::uint32_t timeoutMs)
+WaitResult LockFileMutexes::wait(OsHandle handle, std::uint32_t timeoutMs)
 {
     Mutex* m = find(handle);
     if (!m)
@@ -107,7 +107,7 @@ WaitResult HostMutexes::wait(OsHandle handle, std::uint32_t timeoutMs)
     return abandoned ? WaitResult::Abandoned : WaitResult::Signalled;
 }
 
-void HostMutexes::giveUp(Mutex& m)
+void LockFileMutexes::giveUp(Mutex& m)
 {
     if (m.depth == 0)
         return;
@@ -118,7 +118,7 @@ void HostMutexes::giveUp(Mutex& m)
     ::flock(m.fd, LOCK_UN);
 }
 
-void HostMutexes::release(OsHandle handle)
+void LockFileMutexes::release(OsHandle handle)
 {
     Mutex* m = find(handle);
     if (!m || m->depth == 0)
@@ -129,7 +129,7 @@ void HostMutexes::release(OsHandle handle)
     }
 }
 
-void HostMutexes::close(OsHandle handle)
+void LockFileMutexes::close(OsHandle handle)
 {
     std::unique_ptr<Mutex> m;
     {
@@ -144,4 +144,4 @@ void HostMutexes::close(OsHandle handle)
     ::close(m->fd);
 }
 
-}  // namespace platform::emulated
+}  // namespace platform
