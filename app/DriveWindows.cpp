@@ -1,6 +1,29 @@
 #include "app/MyAppUtil.h"
 #include "platform/Platform.h"
 
+namespace {
+
+// Whether the title shows the folder a drive is mounted on (a file manager on a host whose
+// drives are folders): the whole path, not the start of a longer name.
+bool showsMountPath(const QString& title, const QString& mount)
+{
+    if (!mount.startsWith(QLatin1Char('/')) || mount.size() < 2) {
+        return false;  // no folder of its own, or the root of everything
+    }
+    for (qsizetype at = title.indexOf(mount); at >= 0; at = title.indexOf(mount, at + 1)) {
+        const qsizetype end = at + mount.size();
+        if (end == title.size() || title[end] == QLatin1Char('/') || !(title[end].isLetterOrNumber() ||
+                                                                       title[end] == QLatin1Char('_') ||
+                                                                       title[end] == QLatin1Char('-') ||
+                                                                       title[end] == QLatin1Char('.'))) {
+            return true;
+        }
+    }
+    return false;
+}
+
+}  // namespace
+
 bool CloseDriveWindows(const platform::TopLevelWindow& window, char letter)
 {
     const QChar drive = QChar::fromLatin1(letter);
@@ -10,7 +33,9 @@ bool CloseDriveWindows(const platform::TopLevelWindow& window, char letter)
     if (title.isEmpty()) {
         return true;
     }
-    if (title.contains(root, Qt::CaseInsensitive) || title.contains(labelled, Qt::CaseInsensitive)) {
+    const QString mount = QString::fromStdString(platform::current().drives().mountPath(letter));
+    if (title.contains(root, Qt::CaseInsensitive) || title.contains(labelled, Qt::CaseInsensitive) ||
+        showsMountPath(title, mount)) {
         platform::current().desktop().closeWindow(window.id);
     }
     return true;

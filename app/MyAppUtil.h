@@ -53,7 +53,8 @@ bool CopyFileBytes(const char* source, const char* destination);
 // Waits (about 20 s at most) until the drive is mounted, then copies the program into its root.
 void _CopyAppFile(char letter);
 
-// Asks a top-level window to close when its title shows the drive ("E:\" or "(E:").
+// Asks a top-level window to close when its title shows the drive ("E:\" or "(E:"), or the
+// folder the drive is mounted on where the host gives drives folders of their own.
 // Returns true so that an enumeration goes on.
 bool CloseDriveWindows(const platform::TopLevelWindow& window, char letter);
 // Runs CloseDriveWindows over every top-level window of the desktop.

@@ -1,20 +1,44 @@
 #include "platform/linux/LinuxHost.h"
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cstdlib>
 
 namespace platform::linuxhost {
 
-LinuxHost::LinuxHost(std::unique_ptr<Kernel> kernel, std::unique_ptr<Clock> clock, std::string mutexFolder)
-    : _kernel(std::move(kernel)), _clock(std::move(clock))
+LinuxHost::LinuxHost(std::unique_ptr<Kernel> kernel, std::unique_ptr<Clock> clock, std::string mutexFolder,
+                     RemovalEvents::SourceFactory removals)
+    : _kernel(std::move(kernel)),
+      _clock(std::move(clock)),
+      _mutexes(std::move(mutexFolder)),
+      _desktop(*_kernel, drives(), [this](char letter) { return partitionOf(letter); }, std::move(removals))
 {
-    (void)mutexFolder;
 }
 
 LinuxHost::~LinuxHost() = default;
 
+std::string LinuxHost::partitionOf(char)
+{
+    return {};
+}
+
+std::string mutexFolder()
+{
+    std::string folder;
+    if (const char* runtime = std::getenv("XDG_RUNTIME_DIR"); runtime && *runtime == '/')
+        folder = std::string(runtime) + "/corvane-lock";
+    else
+        folder = "/run/lock/corvane-lock-" + std::to_string(::geteuid());
+    // A folder of the user's own: nobody else can put a file (or a link) in it.
+    (void)::mkdir(folder.c_str(), 0700);
+    return folder;
+}
+
 std::unique_ptr<Platform> makeLinuxPlatform()
 {
-    return std::make_unique<LinuxHost>(std::make_unique<SystemKernel>(), std::make_unique<RealClock>(), "");
+    return std::make_unique<LinuxHost>(std::make_unique<SystemKernel>(), std::make_unique<RealClock>(),
+                                       mutexFolder());
 }
 
 }  // namespace platform::linuxhost
