@@ -24,15 +24,13 @@ constexpr std::size_t kSerialCharacters = 64;
 
 LinuxHid::~LinuxHid()
 {
-    for (auto& [handle, open] : _open)
+    for (const auto& open : _open.takeAll())
         _kernel.close(open->fd);
 }
 
 std::shared_ptr<LinuxHid::Open> LinuxHid::find(OsHandle handle)
 {
-    std::lock_guard guard(_mutex);
-    auto it = _open.find(handle);
-    return it == _open.end() ? nullptr : it->second;
+    return _open.copy(handle).value_or(nullptr);
 }
 
 OsHandle LinuxHid::open(const std::string& path, int& osError)
@@ -53,11 +51,8 @@ OsHandle LinuxHid::open(const std::string& path, int& osError)
             return kInvalidHandle;
         }
         open->collection = std::move(c);
-        std::lock_guard guard(_mutex);
-        const OsHandle handle = _next++;
-        _open.emplace(handle, std::move(open));
         osError = 0;
-        return handle;
+        return _open.add(std::move(open));
     }
     osError = oserr::kFileNotFound;
     return kInvalidHandle;
@@ -65,16 +60,8 @@ OsHandle LinuxHid::open(const std::string& path, int& osError)
 
 void LinuxHid::close(OsHandle handle)
 {
-    std::shared_ptr<Open> open;
-    {
-        std::lock_guard guard(_mutex);
-        auto it = _open.find(handle);
-        if (it == _open.end())
-            return;
-        open = std::move(it->second);
-        _open.erase(it);
-    }
-    _kernel.close(open->fd);
+    if (const auto open = _open.take(handle))
+        _kernel.close((*open)->fd);
 }
 
 bool LinuxHid::caps(OsHandle handle, HidCaps& out)

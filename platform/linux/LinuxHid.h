@@ -1,9 +1,8 @@
 #pragma once
-#include <map>
 #include <memory>
-#include <mutex>
 
 #include "platform/Hid.h"
+#include "platform/linux/HandleTable.h"
 #include "platform/linux/HidCollections.h"
 #include "platform/linux/Kernel.h"
 #include "platform/linux/ReportDescriptor.h"
@@ -40,9 +39,7 @@ private:
     HidTransfer wait(int fd, short events, std::uint32_t timeoutMs);
 
     Kernel& _kernel;
-    std::mutex _mutex;
-    std::map<OsHandle, std::shared_ptr<Open>> _open;
-    OsHandle _next = 0x3000;
+    HandleTable<std::shared_ptr<Open>> _open{0x3000};
 };
 
 }  // namespace platform::linuxhost

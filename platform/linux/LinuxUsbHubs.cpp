@@ -56,31 +56,20 @@ OsHandle LinuxUsbHubs::open(const std::string& name, int& osError)
         osError = oserr::kFileNotFound;
         return kInvalidHandle;
     }
-    std::lock_guard guard(_mutex);
-    const OsHandle handle = _next++;
-    _open.emplace(handle, std::move(open));
     osError = 0;
-    return handle;
+    return _open.add(std::move(open));
 }
 
-void LinuxUsbHubs::close(OsHandle handle)
-{
-    std::lock_guard guard(_mutex);
-    _open.erase(handle);
-}
+void LinuxUsbHubs::close(OsHandle handle) { _open.take(handle); }
 
 int LinuxUsbHubs::control(OsHandle handle, std::uint32_t code, std::span<const std::uint8_t> input,
                           std::span<std::uint8_t> output, std::uint32_t& bytesReturned)
 {
     bytesReturned = 0;
-    Open open;
-    {
-        std::lock_guard guard(_mutex);
-        auto it = _open.find(handle);
-        if (it == _open.end())
-            return oserr::kInvalidHandle;
-        open = it->second;
-    }
+    const auto found = _open.copy(handle);
+    if (!found)
+        return oserr::kInvalidHandle;
+    const Open& open = *found;
     // The record may be read and written in place: work on a copy of the input.
     const std::vector<std::uint8_t> in(input.begin(), input.end());
     if (!open.controller)

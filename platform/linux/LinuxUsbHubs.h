@@ -1,8 +1,6 @@
 #pragma once
-#include <map>
-#include <mutex>
-
 #include "platform/UsbHubs.h"
+#include "platform/linux/HandleTable.h"
 #include "platform/linux/Kernel.h"
 
 namespace platform::linuxhost {
@@ -34,9 +32,7 @@ private:
                    std::uint32_t& bytes);
 
     Kernel& _kernel;
-    std::mutex _mutex;
-    std::map<OsHandle, Open> _open;
-    OsHandle _next = 0x2000;
+    HandleTable<Open> _open{0x2000};
 };
 
 }  // namespace platform::linuxhost
