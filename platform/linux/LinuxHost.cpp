@@ -11,16 +11,28 @@ LinuxHost::LinuxHost(std::unique_ptr<Kernel> kernel, std::unique_ptr<Clock> cloc
                      RemovalEvents::SourceFactory removals)
     : _kernel(std::move(kernel)),
       _clock(std::move(clock)),
+      _units(*_kernel),
+      _drives(*_kernel, _units),
+      _volumes(*_kernel, _units),
+      _hid(*_kernel),
+      _usbHubs(*_kernel),
+      _interfaces(*_kernel, _units),
+      _rights(*_kernel),
       _mutexes(std::move(mutexFolder)),
-      _desktop(*_kernel, drives(), [this](char letter) { return partitionOf(letter); }, std::move(removals))
+      _desktop(*_kernel, _drives, [this](char letter) { return partitionOf(letter); }, std::move(removals))
 {
 }
 
 LinuxHost::~LinuxHost() = default;
 
-std::string LinuxHost::partitionOf(char)
+std::string LinuxHost::partitionOf(char letter)
 {
-    return {};
+    // A LUN with a partition table holds its file system in its first partition.
+    const auto table = _units.current();
+    const StorageUnit* unit = table->byLetter(letter);
+    if (!unit)
+        return {};
+    return unit->partitions.empty() ? unit->node() : "/dev/" + unit->partitions.front();
 }
 
 std::string mutexFolder()

@@ -5,6 +5,13 @@
 #include "platform/host/LockFileMutexes.h"
 #include "platform/linux/Kernel.h"
 #include "platform/linux/LinuxDesktop.h"
+#include "platform/linux/LinuxDrives.h"
+#include "platform/linux/LinuxHid.h"
+#include "platform/linux/LinuxInterfaces.h"
+#include "platform/linux/LinuxRights.h"
+#include "platform/linux/LinuxUsbHubs.h"
+#include "platform/linux/LinuxVolumes.h"
+#include "platform/linux/StorageUnits.h"
 #include "platform/null/NullPlatform.h"
 
 namespace platform::linuxhost {
@@ -27,12 +34,27 @@ public:
     Desktop& desktop() override { return _desktop; }
     Kernel& kernel() { return *_kernel; }
 
+    // Drives, volumes, interfaces, HID, the USB tree and rights, all over the kernel.
+    Drives& drives() override { return _drives; }
+    Volumes& volumes() override { return _volumes; }
+    Hid& hid() override { return _hid; }
+    UsbHubs& usbHubs() override { return _usbHubs; }
+    DeviceInterfaces& deviceInterfaces() override { return _interfaces; }
+    Rights& rights() override { return _rights; }
+
 private:
     // The block device holding a letter's file system, for the NTFS format.
     std::string partitionOf(char letter);
 
     std::unique_ptr<Kernel> _kernel;
     std::unique_ptr<Clock> _clock;
+    StorageUnits _units;
+    LinuxDrives _drives;
+    LinuxVolumes _volumes;
+    LinuxHid _hid;
+    LinuxUsbHubs _usbHubs;
+    LinuxInterfaces _interfaces;
+    LinuxRights _rights;
     LockFileMutexes _mutexes;
     LinuxDesktop _desktop;  // last: its event thread ends before the rest goes
 };
