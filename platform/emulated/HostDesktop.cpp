@@ -1,7 +1,7 @@
 #include "platform/emulated/HostDesktop.h"
 
 #include "platform/OsError.h"
-#include "platform/emulated/Utf16.h"
+#include "platform/host/Utf16.h"
 #include "platform/emulated/HostSnapshot.h"
 #include "platform/emulated/SystemTools.h"
 

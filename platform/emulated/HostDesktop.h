@@ -3,7 +3,7 @@
 #include "platform/Desktop.h"
 #include "platform/emulated/HostView.h"
 #include "platform/emulated/RemovalWatcher.h"
-#include "platform/emulated/Utf16.h"
+#include "platform/host/Utf16.h"
 
 namespace platform::emulated {
 

@@ -6,7 +6,7 @@
 #include "emulator/UsbDevice.h"
 #include "emulator/UsbIdentity.h"
 #include "platform/OsError.h"
-#include "platform/emulated/HubRecords.h"
+#include "platform/host/HubRecords.h"
 #include "platform/emulated/UsbTopology.h"
 
 namespace platform::emulated {

@@ -10,7 +10,7 @@
 #include "platform/emulated/HostSnapshot.h"
 #include "platform/emulated/RegionImage.h"
 #include "platform/emulated/ToolRunner.h"
-#include "platform/emulated/Utf16.h"
+#include "platform/host/Utf16.h"
 #include "platform/emulated/VolumeLayout.h"
 
 namespace platform::emulated {

@@ -5,7 +5,13 @@
 namespace platform::linuxhost {
 
 LinuxHost::LinuxHost(std::unique_ptr<Kernel> kernel, std::unique_ptr<Clock> clock, std::string mutexFolder)
-    : _kernel(std::move(kernel)), _clock(std::move(clock))
+    : _kernel(std::move(kernel)),
+      _clock(std::move(clock)),
+      _units(*_kernel),
+      _drives(*_kernel, _units),
+      _volumes(*_kernel, _units),
+      _interfaces(*_kernel, _units),
+      _rights(*_kernel)
 {
     (void)mutexFolder;
 }

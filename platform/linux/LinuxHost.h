@@ -3,6 +3,11 @@
 #include <string>
 
 #include "platform/linux/Kernel.h"
+#include "platform/linux/LinuxDrives.h"
+#include "platform/linux/LinuxInterfaces.h"
+#include "platform/linux/LinuxRights.h"
+#include "platform/linux/LinuxVolumes.h"
+#include "platform/linux/StorageUnits.h"
 #include "platform/null/NullPlatform.h"
 
 namespace platform::linuxhost {
@@ -21,9 +26,21 @@ public:
     Clock& clock() override { return *_clock; }
     Kernel& kernel() { return *_kernel; }
 
+    // Drives, volumes, interfaces, HID, the USB tree and rights, all over the kernel.
+    Drives& drives() override { return _drives; }
+    Volumes& volumes() override { return _volumes; }
+    DeviceInterfaces& deviceInterfaces() override { return _interfaces; }
+    Rights& rights() override { return _rights; }
+
 private:
     std::unique_ptr<Kernel> _kernel;
     std::unique_ptr<Clock> _clock;
+
+    StorageUnits _units;
+    LinuxDrives _drives;
+    LinuxVolumes _volumes;
+    LinuxInterfaces _interfaces;
+    LinuxRights _rights;
 };
 
 // The process's Linux backend over the real system (UDV_PLATFORM=linux).

@@ -21,7 +21,7 @@
 #include "emulator/Pages.h"
 #include "emulator/ScsiCommand.h"
 #include "emulator/UsbIdentity.h"
-#include "platform/emulated/HubRecords.h"
+#include "platform/host/HubRecords.h"
 #include "sdk/commands/CommandBlocks.h"
 
 namespace {
@@ -117,24 +117,24 @@ void usbSeeds(const Writer& write)
         appendPiece(seed, emulator::configurationDescriptor(state), 255);
         appendPiece(seed, emulator::stringDescriptor(config, state, 3).value_or(Bytes{}), 255);
 
-        platform::emulated::PortConnection port;
+        platform::PortConnection port;
         port.deviceDescriptor = emulator::deviceDescriptor(config, state);
         port.address = 5;
         port.status = 1;
         port.pipes = emulator::endpointDescriptors(state);
         Bytes record(365);
         std::uint32_t bytes = 0;
-        platform::emulated::connectionInformation(2, port, record, bytes);
+        platform::connectionInformation(2, port, record, bytes);
         record.resize(std::min<std::size_t>(bytes, 255));
         appendPiece(seed, record, 255);
 
         Bytes node(76);
-        platform::emulated::nodeInformation(4, node, bytes);
+        platform::nodeInformation(4, node, bytes);
         appendPiece(seed, node, 80);
 
         seed.push_back(1);  // a host controller name record
         Bytes name(256);
-        platform::emulated::nameRecord("USB#ROOT_HUB30#4&1b2c3d4&0", std::nullopt, name, bytes);
+        platform::nameRecord("USB#ROOT_HUB30#4&1b2c3d4&0", std::nullopt, name, bytes);
         name.resize(bytes);
         append(seed, name);
         write("usb_descriptors", hidMode ? "hid-mode" : "storage-mode", seed);

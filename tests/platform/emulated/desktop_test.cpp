@@ -47,7 +47,7 @@ TEST_F(Desktop, WindowsOpenedOnTheDesktopAreListedAndClosed)
     desktop().notifyDriveChanged('d');
     desktop().notifyDriveChanged('E');
     EXPECT_EQ(windows.driveChanges(), "DE");
-    EXPECT_EQ(platform::emulated::utf16FromUtf8("a\xFF" "b"), u"a\uFFFDb");
+    EXPECT_EQ(platform::utf16FromUtf8("a\xFF" "b"), u"a\uFFFDb");
 }
 
 // Counts callbacks and lets the test wait for them (bounded).

@@ -1,17 +1,24 @@
-#include "platform/emulated/HubRecords.h"
+#include "platform/host/HubRecords.h"
 
 #include <algorithm>
 
-#include "emulator/Bytes.h"
 #include "platform/OsError.h"
 
-namespace platform::emulated {
+namespace platform {
 namespace {
 
-using emulator::bytes::le16;
-using emulator::bytes::le32;
-using emulator::bytes::putLe16;
-using emulator::bytes::putLe32;
+void putLe16(std::uint8_t* p, std::uint32_t v)
+{
+    p[0] = static_cast<std::uint8_t>(v);
+    p[1] = static_cast<std::uint8_t>(v >> 8);
+}
+void putLe32(std::uint8_t* p, std::uint32_t v)
+{
+    putLe16(p, v);
+    putLe16(p + 2, v >> 16);
+}
+std::uint32_t le16(const std::uint8_t* p) { return std::uint32_t(p[0]) | (std::uint32_t(p[1]) << 8); }
+std::uint32_t le32(const std::uint8_t* p) { return le16(p) | (le16(p + 2) << 16); }
 
 constexpr std::size_t kNodeInformationBytes = 76;
 constexpr std::size_t kConnectionHeaderBytes = 35;
@@ -108,4 +115,4 @@ int descriptorReply(std::span<const std::uint8_t> input, std::span<const std::ui
     return 0;
 }
 
-}  // namespace platform::emulated
+}  // namespace platform

@@ -1,6 +1,6 @@
-#include "platform/emulated/Utf16.h"
+#include "platform/host/Utf16.h"
 
-namespace platform::emulated {
+namespace platform {
 
 std::u16string utf16FromUtf8(const std::string& text)
 {
@@ -35,4 +35,4 @@ std::u16string utf16FromUtf8(const std::string& text)
     return out;
 }
 
-}  // namespace platform::emulated
+}  // namespace platform

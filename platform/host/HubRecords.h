@@ -6,10 +6,10 @@
 #include <string>
 #include <vector>
 
-// The replies of the hub driver interface as the emulated host writes them, each built in
+// The replies of the hub driver interface as the host backends write them, each built in
 // one place. Every function writes into the caller's output record and returns 0 with the
 // byte count, or an oserr code. Multi-byte fields are little-endian; records are packed.
-namespace platform::emulated {
+namespace platform {
 
 // A name record: the connection index (a connection name only), the actual length of the
 // whole record (name and terminator included), then the UTF-16 name. An output with room
@@ -50,4 +50,4 @@ bool readDescriptorRequest(std::span<const std::uint8_t> input, DescriptorReques
 int descriptorReply(std::span<const std::uint8_t> input, std::span<const std::uint8_t> descriptor,
                     std::uint16_t wLength, std::span<std::uint8_t> out, std::uint32_t& bytes);
 
-}  // namespace platform::emulated
+}  // namespace platform
