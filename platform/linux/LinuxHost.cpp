@@ -10,6 +10,8 @@ LinuxHost::LinuxHost(std::unique_ptr<Kernel> kernel, std::unique_ptr<Clock> cloc
       _units(*_kernel),
       _drives(*_kernel, _units),
       _volumes(*_kernel, _units),
+      _hid(*_kernel),
+      _usbHubs(*_kernel),
       _interfaces(*_kernel, _units),
       _rights(*_kernel)
 {

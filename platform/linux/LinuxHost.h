@@ -4,8 +4,10 @@
 
 #include "platform/linux/Kernel.h"
 #include "platform/linux/LinuxDrives.h"
+#include "platform/linux/LinuxHid.h"
 #include "platform/linux/LinuxInterfaces.h"
 #include "platform/linux/LinuxRights.h"
+#include "platform/linux/LinuxUsbHubs.h"
 #include "platform/linux/LinuxVolumes.h"
 #include "platform/linux/StorageUnits.h"
 #include "platform/null/NullPlatform.h"
@@ -29,6 +31,8 @@ public:
     // Drives, volumes, interfaces, HID, the USB tree and rights, all over the kernel.
     Drives& drives() override { return _drives; }
     Volumes& volumes() override { return _volumes; }
+    Hid& hid() override { return _hid; }
+    UsbHubs& usbHubs() override { return _usbHubs; }
     DeviceInterfaces& deviceInterfaces() override { return _interfaces; }
     Rights& rights() override { return _rights; }
 
@@ -39,6 +43,8 @@ private:
     StorageUnits _units;
     LinuxDrives _drives;
     LinuxVolumes _volumes;
+    LinuxHid _hid;
+    LinuxUsbHubs _usbHubs;
     LinuxInterfaces _interfaces;
     LinuxRights _rights;
 };

@@ -50,10 +50,14 @@ StorageDeviceNumber storageNumberOf(const StorageUnit& unit)
 
 LinuxVolumes::~LinuxVolumes()
 {
-    for (auto& [handle, open] : _open) {
-        _kernel.close(open.lockFd);
-        _kernel.close(open.fd);
-    }
+    for (const auto& open : _open.takeAll())
+        release(open);
+}
+
+void LinuxVolumes::release(const Open& open)
+{
+    _kernel.close(open.lockFd);
+    _kernel.close(open.fd);
 }
 
 OsHandle LinuxVolumes::openUnit(const StorageUnit& unit, std::uint32_t accessMask, std::uint32_t shareMode,
@@ -70,11 +74,8 @@ OsHandle LinuxVolumes::openUnit(const StorageUnit& unit, std::uint32_t accessMas
             return kInvalidHandle;
         }
     }
-    std::lock_guard guard(_mutex);
-    const OsHandle handle = _next++;
-    _open.emplace(handle, std::move(open));
     osError = 0;
-    return handle;
+    return _open.add(std::move(open));
 }
 
 OsHandle LinuxVolumes::open(char letter, std::uint32_t accessMask, std::uint32_t shareMode, std::uint32_t,
@@ -106,17 +107,8 @@ OsHandle LinuxVolumes::openPath(const std::string& path, std::uint32_t accessMas
 
 void LinuxVolumes::close(OsHandle handle)
 {
-    Open open;
-    {
-        std::lock_guard guard(_mutex);
-        auto it = _open.find(handle);
-        if (it == _open.end())
-            return;
-        open = std::move(it->second);
-        _open.erase(it);
-    }
-    _kernel.close(open.lockFd);
-    _kernel.close(open.fd);
+    if (const auto open = _open.take(handle))
+        release(*open);
 }
 
 int LinuxVolumes::takeExclusive(Open& open)
@@ -130,40 +122,37 @@ int LinuxVolumes::takeExclusive(Open& open)
 
 int LinuxVolumes::lock(OsHandle handle)
 {
-    std::lock_guard guard(_mutex);
-    auto it = _open.find(handle);
-    if (it == _open.end())
-        return oserr::kInvalidHandle;
-    Open& open = it->second;
-    if (open.fd < 0)
-        return oserr::kInvalidFunction;
-    if (open.lockFd >= 0 || open.lockPending)
-        return 0;
-    const int result = takeExclusive(open);
-    if (result == oserr::kAccessDenied && !mountPointOf(open.unit, currentMounts(_kernel)).empty()) {
-        open.lockPending = true;  // the mount holds it; dismount lets go and takes the lock
-        return 0;
-    }
-    return result;
+    return _open.with(handle, [&](Open* open) {
+        if (!open)
+            return oserr::kInvalidHandle;
+        if (open->fd < 0)
+            return oserr::kInvalidFunction;
+        if (open->lockFd >= 0 || open->lockPending)
+            return 0;
+        const int result = takeExclusive(*open);
+        if (result == oserr::kAccessDenied && !mountPointOf(open->unit, currentMounts(_kernel)).empty()) {
+            open->lockPending = true;  // the mount holds it; dismount lets go and takes the lock
+            return 0;
+        }
+        return result;
+    });
 }
 
 int LinuxVolumes::unlock(OsHandle handle)
 {
     int lockFd = -1;
-    {
-        std::lock_guard guard(_mutex);
-        auto it = _open.find(handle);
-        if (it == _open.end())
+    const int result = _open.with(handle, [&](Open* open) {
+        if (!open)
             return oserr::kInvalidHandle;
-        Open& open = it->second;
-        if (open.lockFd < 0 && !open.lockPending)
+        if (open->lockFd < 0 && !open->lockPending)
             return kNotLocked;
-        lockFd = open.lockFd;
-        open.lockFd = -1;
-        open.lockPending = false;
-    }
+        lockFd = open->lockFd;
+        open->lockFd = -1;
+        open->lockPending = false;
+        return 0;
+    });
     _kernel.close(lockFd);
-    return 0;
+    return result;
 }
 
 int LinuxVolumes::unmountAll(const StorageUnit& unit)
@@ -192,64 +181,53 @@ int LinuxVolumes::unmountAll(const StorageUnit& unit)
 
 int LinuxVolumes::dismount(OsHandle handle)
 {
-    StorageUnit unit;
-    {
-        std::lock_guard guard(_mutex);
-        auto it = _open.find(handle);
-        if (it == _open.end())
-            return oserr::kInvalidHandle;
-        if (it->second.fd < 0)
-            return oserr::kAccessDenied;
-        unit = it->second.unit;
-    }
-    if (const int result = unmountAll(unit))
-        return result;
-    std::lock_guard guard(_mutex);
-    auto it = _open.find(handle);
-    if (it == _open.end())
+    const auto open = _open.copy(handle);
+    if (!open)
         return oserr::kInvalidHandle;
-    if (!it->second.lockPending)
-        return 0;
-    const int result = takeExclusive(it->second);
-    if (result == 0)
-        it->second.lockPending = false;
-    return result;
+    if (open->fd < 0)
+        return oserr::kAccessDenied;
+    if (const int result = unmountAll(open->unit))
+        return result;
+    return _open.with(handle, [&](Open* now) {
+        if (!now)
+            return oserr::kInvalidHandle;
+        if (!now->lockPending)
+            return 0;
+        const int result = takeExclusive(*now);
+        if (result == 0)
+            now->lockPending = false;
+        return result;
+    });
 }
 
 PassThroughOutcome LinuxVolumes::passThrough(OsHandle handle, const PassThroughRequest& request)
 {
-    int fd = -1;
-    {
-        std::lock_guard guard(_mutex);
-        auto it = _open.find(handle);
-        if (it == _open.end() || it->second.isInterface) {
-            PassThroughOutcome out;
-            out.osError = oserr::kInvalidHandle;
-            return out;
-        }
-        fd = it->second.fd;
+    PassThroughOutcome out;
+    const auto open = _open.copy(handle);
+    if (!open || open->isInterface) {
+        out.osError = oserr::kInvalidHandle;
+        return out;
     }
-    if (fd < 0) {
-        PassThroughOutcome out;
+    if (open->fd < 0) {
         out.osError = oserr::kAccessDenied;
         return out;
     }
     SgIoCall call;
     buildSgIo(request, call);
     int err = 0;
-    if (_kernel.ioctl(fd, SG_IO, &call.header, err) < 0)
+    if (_kernel.ioctl(open->fd, SG_IO, &call.header, err) < 0)
         return sgIoRefused(err);
     return readSgIo(call);
 }
 
 int LinuxVolumes::deviceNumber(OsHandle handle, StorageDeviceNumber& out)
 {
-    std::lock_guard guard(_mutex);
-    auto it = _open.find(handle);
-    if (it == _open.end())
-        return oserr::kInvalidHandle;
-    out = storageNumberOf(it->second.unit);
-    return 0;
+    return _open.with(handle, [&](Open* open) {
+        if (!open)
+            return oserr::kInvalidHandle;
+        out = storageNumberOf(open->unit);
+        return 0;
+    });
 }
 
 }  // namespace platform::linuxhost

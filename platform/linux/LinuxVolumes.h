@@ -1,8 +1,6 @@
 #pragma once
-#include <map>
-#include <mutex>
-
 #include "platform/Volumes.h"
+#include "platform/linux/HandleTable.h"
 #include "platform/linux/Kernel.h"
 #include "platform/linux/StorageUnits.h"
 
@@ -43,12 +41,11 @@ private:
                       int& osError);
     int takeExclusive(Open& open);
     int unmountAll(const StorageUnit& unit);
+    void release(const Open& open);
 
     Kernel& _kernel;
     StorageUnits& _units;
-    std::mutex _mutex;
-    std::map<OsHandle, Open> _open;
-    OsHandle _next = 0x100;
+    HandleTable<Open> _open{0x100};
 };
 
 // open(2) flags for a volume open: read/write for write, all or maximum-allowed access,

@@ -1,9 +1,15 @@
 #include "tests/platform/linux/LinuxTree.h"
 
 #include <fcntl.h>
+#include <linux/hidraw.h>
+#include <linux/usbdevice_fs.h>
+#include <poll.h>
+#include <sys/ioctl.h>
 
 #include <cerrno>
+#include <algorithm>
 #include <cstdio>
+#include <cstring>
 
 namespace lxtest {
 namespace {
@@ -47,7 +53,95 @@ private:
     bool _exclusive;
 };
 
+class UsbfsNode final : public FakeNode {
+public:
+    explicit UsbfsNode(std::shared_ptr<UsbfsState> state) : _state(std::move(state)) {}
+    int ioctl(unsigned long request, void* argument, int& err) override
+    {
+        if (request != USBDEVFS_CONTROL)
+            return FakeNode::ioctl(request, argument, err);
+        auto* t = static_cast<usbdevfs_ctrltransfer*>(argument);
+        _state->seen.push_back({t->bRequestType, t->bRequest, t->wValue, t->wIndex, t->wLength, t->timeout});
+        if (_state->failure != 0) {
+            err = _state->failure;
+            return -1;
+        }
+        auto it = _state->descriptors.find(t->wValue);
+        if (it == _state->descriptors.end()) {
+            err = EPIPE;
+            return -1;
+        }
+        const std::size_t n = std::min<std::size_t>(it->second.size(), t->wLength);
+        std::memcpy(t->data, it->second.data(), n);
+        return static_cast<int>(n);
+    }
+
+private:
+    std::shared_ptr<UsbfsState> _state;
+};
+
+class HidrawNode final : public FakeNode {
+public:
+    explicit HidrawNode(std::shared_ptr<HidrawState> state) : _state(std::move(state)) {}
+    long read(std::span<std::uint8_t> buffer, int& err) override
+    {
+        if (_state->input.empty()) {
+            err = EAGAIN;
+            return -1;
+        }
+        const Bytes report = _state->input.front();
+        _state->input.pop_front();
+        const std::size_t n = std::min(buffer.size(), report.size());
+        std::copy_n(report.begin(), n, buffer.begin());
+        return static_cast<long>(n);
+    }
+    long write(std::span<const std::uint8_t> bytes, int&) override
+    {
+        _state->written.emplace_back(bytes.begin(), bytes.end());
+        return static_cast<long>(bytes.size());
+    }
+    int poll(short events, int timeoutMs, short& revents, int&) override
+    {
+        _state->pollTimeouts.push_back(timeoutMs);
+        revents = _state->revents;
+        if (revents == 0)
+            revents = static_cast<short>(events & (POLLOUT | (_state->input.empty() ? 0 : POLLIN)));
+        return revents != 0 ? 1 : 0;
+    }
+    int ioctl(unsigned long request, void* argument, int& err) override
+    {
+        if (request != HIDIOCGRAWINFO)
+            return FakeNode::ioctl(request, argument, err);
+        auto* info = static_cast<hidraw_devinfo*>(argument);
+        info->bustype = 3;
+        info->vendor = _state->vendor;
+        info->product = _state->product;
+        return 0;
+    }
+
+private:
+    std::shared_ptr<HidrawState> _state;
+};
+
 }  // namespace
+
+std::shared_ptr<UsbfsState> LinuxTree::usbfs(unsigned bus, unsigned devnum)
+{
+    auto state = std::make_shared<UsbfsState>();
+    char path[40];
+    std::snprintf(path, sizeof path, "/dev/bus/usb/%03u/%03u", bus, devnum);
+    _kernel.addDevice(path, DeviceNode{189, devnum - 1, false},
+                      [state](int, int&) { return std::make_unique<UsbfsNode>(state); });
+    return state;
+}
+
+std::shared_ptr<HidrawState> LinuxTree::hidraw(unsigned n)
+{
+    auto state = std::make_shared<HidrawState>();
+    _kernel.addDevice("/dev/hidraw" + std::to_string(n), DeviceNode{240, n, false},
+                      [state](int, int&) { return std::make_unique<HidrawNode>(state); });
+    return state;
+}
 
 struct statvfs fileSystem(std::uint64_t blocks, std::uint64_t available)
 {

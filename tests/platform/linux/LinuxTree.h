@@ -2,7 +2,9 @@
 #include <sys/statvfs.h>
 
 #include <cstdint>
+#include <deque>
 #include <functional>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -20,6 +22,31 @@ struct BlockState {
     int exclusive = 0;  // descriptors open with O_EXCL
     int lastFlags = 0;  // of the last open
     std::function<int(void* header, int& err)> sgIo;  // nullptr: ENOTTY
+};
+
+// What a usbfs node answers to USBDEVFS_CONTROL: descriptors by wValue (a missing one
+// stalls, EPIPE), every transfer it saw, and an errno that fails them all when set.
+struct UsbfsState {
+    struct Seen {
+        std::uint8_t bRequestType, bRequest;
+        std::uint16_t wValue, wIndex, wLength;
+        std::uint32_t timeout;
+    };
+    std::map<std::uint16_t, Bytes> descriptors;
+    std::vector<Seen> seen;
+    int failure = 0;
+};
+
+// What a hidraw node does: input reports queued for read (64 bytes, no report id), the
+// reports written, the time limits poll was given, revents that override readiness, and
+// the ids HIDIOCGRAWINFO answers.
+struct HidrawState {
+    std::deque<Bytes> input;
+    std::vector<Bytes> written;
+    std::vector<int> pollTimeouts;
+    short revents = 0;
+    std::int16_t vendor = 0x3C7A;
+    std::int16_t product = static_cast<std::int16_t>(0xE001);
 };
 
 struct LunSpec {
@@ -55,6 +82,9 @@ public:
     void hub(const std::string& usbName, unsigned devnum, unsigned ports);
     // A drive below its hub; returns the state of each LUN's node in LUN order.
     std::vector<std::shared_ptr<BlockState>> drive(const DriveSpec& spec);
+    // The usbfs node of a device and the hidraw node /dev/hidraw<n>.
+    std::shared_ptr<UsbfsState> usbfs(unsigned bus, unsigned devnum);
+    std::shared_ptr<HidrawState> hidraw(unsigned n);
     // Mounts a block device number at a path, with statvfs figures.
     void mount(unsigned major, unsigned minor, const std::string& point, const struct statvfs& size);
     // Removes every mount of a device number.
