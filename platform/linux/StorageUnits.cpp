@@ -8,6 +8,8 @@ namespace platform::linuxhost {
 namespace {
 
 constexpr const char* kBlockFolder = "/sys/block";
+// Disks and their partitions: a partition table written to a disk shows here, not in /sys/block.
+constexpr const char* kEveryBlockFolder = "/sys/class/block";
 constexpr unsigned kMassStorageClass = 0x08;
 constexpr unsigned kScsiDisk = 0;
 constexpr unsigned kScsiCdRom = 5;
@@ -143,8 +145,9 @@ StorageTable readStorageTable(Kernel& kernel)
 std::vector<std::string> StorageUnits::listingKey()
 {
     std::vector<std::string> key;
-    for (const auto& name : _kernel.listFolder(kBlockFolder))
-        key.push_back(_kernel.canonical(std::string(kBlockFolder) + "/" + name));
+    for (const char* folder : {kBlockFolder, kEveryBlockFolder})
+        for (const auto& name : _kernel.listFolder(folder))
+            key.push_back(_kernel.canonical(std::string(folder) + "/" + name));
     return key;
 }
 

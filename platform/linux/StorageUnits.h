@@ -57,8 +57,9 @@ struct StorageTable {
 // Builds the table from sysfs and mountinfo.
 StorageTable readStorageTable(Kernel& kernel);
 
-// The table kept between calls while the /sys/block listing (names and where they lead) stays
-// the same, so asking for every letter in turn reads sysfs once. Thread-safe.
+// The table kept between calls while the block device listings (/sys/block, and
+// /sys/class/block with the partitions too: names and where they lead) stay the same, so
+// asking for every letter in turn reads sysfs once. Thread-safe.
 class StorageUnits {
 public:
     explicit StorageUnits(Kernel& kernel) : _kernel(kernel) {}
