@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "emulator/DeviceStore.h"
+#include "emulator/FaultPlan.h"
 #include "emulator/HidEndpoint.h"
 #include "emulator/InquiryData.h"
 #include "emulator/Journal.h"
@@ -256,6 +257,24 @@ TEST_F(StandInKernelTest, SgIoRunsTheCommandOnTheLunAndReportsWhatCameBack)
     EXPECT_EQ(err, EINVAL);
     kernel().rawIo = false;
     EXPECT_EQ(sgIo(fd, {0x12, 0, 0, 0, 96, 0}, h, data, SG_DXFER_FROM_DEV), EPERM);
+    kernel().rawIo = true;
+
+    // A command that never reached the drive: the host adapter's status says why.
+    struct Fault {
+        emulator::FaultAction action;
+        std::uint16_t hostStatus;
+    } faults[] = {{emulator::FaultAction::Transport, 0x07}, {emulator::FaultAction::Unplug, 0x01}};
+    for (const auto& f : faults) {
+        SCOPED_TRACE(emulator::faultActionName(f.action));
+        emulator::FaultRule rule;
+        rule.action = f.action;
+        store.addFault("SN-A", rule);
+        ASSERT_EQ(sgIo(fd, {0x12, 0, 0, 0, 96, 0}, h, data, SG_DXFER_FROM_DEV), 0);
+        EXPECT_EQ(h.host_status, f.hostStatus);
+        EXPECT_EQ(h.status, 0);
+        EXPECT_EQ(h.resid, static_cast<int>(data.size()));
+        EXPECT_EQ(h.info & SG_INFO_CHECK, 1u);
+    }
     kernel().close(fd);
 }
 
