@@ -50,10 +50,6 @@ HidrawNode::~HidrawNode() { _devices->closeQueue(_drive, _queue); }
 
 long HidrawNode::write(std::span<const std::uint8_t> bytes, int& err)
 {
-    if (!_devices->present(_drive)) {
-        err = ENODEV;
-        return -1;
-    }
     // The drive's output report is 64 bytes without an id: the kernel takes 65 with id 0 first.
     if (bytes.size() != emulator::kHidReportBytes || bytes[0] != 0) {
         err = EINVAL;
@@ -84,12 +80,15 @@ int HidrawNode::poll(short events, int timeoutMs, short& revents, int& err)
     revents = 0;
     if ((events & POLLIN) && _devices->hasReport(_queue))
         revents |= POLLIN | POLLRDNORM;
-    if (!_devices->present(_drive))
-        revents |= POLLHUP | POLLERR;
-    else if (events & POLLOUT)
+    // Always writable, as hidraw is; a write to a drive that went away answers ENODEV.
+    if (events & POLLOUT)
         revents |= POLLOUT | POLLWRNORM;
     if (revents != 0)
         return 1;
+    if (!_devices->present(_drive)) {
+        revents = POLLHUP | POLLERR;
+        return 1;
+    }
     // Nothing will arrive: the answers of a report are queued when it is written.
     if (timeoutMs > 0)
         _devices->clock().pause(static_cast<std::uint32_t>(timeoutMs));

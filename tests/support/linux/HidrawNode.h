@@ -11,7 +11,8 @@ namespace testsupport {
 // gives the next 64-byte input report without a report id; poll(POLLIN) says whether one is
 // queued and otherwise waits out its time limit on the stand-in's clock (a virtual clock
 // does not sleep). HIDIOCGRAWINFO and the report descriptor ioctls answer from the drive's
-// USB identity. Once the drive's appearance is gone every call answers ENODEV.
+// USB identity. Once the drive's appearance is gone the calls answer ENODEV, a poll for input
+// POLLHUP.
 class HidrawNode final : public FakeNode {
 public:
     static FakeKernel::NodeFactory factory(std::shared_ptr<StandInDevices> devices, DriveIncarnation drive,

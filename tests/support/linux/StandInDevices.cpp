@@ -33,7 +33,6 @@ void StandInDevices::noteWrite(const std::string& serial)
 {
     std::lock_guard guard(_mutex);
     ++_writes[serial];
-    ++_changes;
 }
 
 std::uint64_t StandInDevices::writes(const std::string& serial)
@@ -41,18 +40,6 @@ std::uint64_t StandInDevices::writes(const std::string& serial)
     std::lock_guard guard(_mutex);
     auto it = _writes.find(serial);
     return it == _writes.end() ? 0 : it->second;
-}
-
-std::uint64_t StandInDevices::changes()
-{
-    std::lock_guard guard(_mutex);
-    return _changes;
-}
-
-void StandInDevices::noteChange()
-{
-    std::lock_guard guard(_mutex);
-    ++_changes;
 }
 
 StandInDevices::Queue StandInDevices::openQueue(const DriveIncarnation& drive)
@@ -107,10 +94,8 @@ int StandInDevices::sendReport(const DriveIncarnation& drive, std::span<const st
         changed = !emulator::Controller::readsOnly(command);
         return reply;
     });
-    if (changed) {
+    if (changed)
         ++_writes[drive.serial];
-        ++_changes;
-    }
     // Every open descriptor gets its own copy of each input report, without the report id.
     while (auto answer = hid.endpoint.next())
         for (const auto& queue : hid.queues)

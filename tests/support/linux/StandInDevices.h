@@ -52,9 +52,6 @@ public:
     // at the drive's file systems again when its count moved.
     void noteWrite(const std::string& serial);
     std::uint64_t writes(const std::string& serial);
-    // Moves at every write and every unmount: the tree is rebuilt when it moved.
-    std::uint64_t changes();
-    void noteChange();
 
     // HID: a descriptor's input queue is registered while it is open.
     using Queue = std::shared_ptr<std::deque<HidrawReport>>;
@@ -80,7 +77,6 @@ private:
     std::mutex _mutex;
     std::set<std::tuple<DriveIncarnation, std::uint8_t>> _claims;
     std::map<std::string, std::uint64_t> _writes;
-    std::uint64_t _changes = 0;
     std::map<DriveIncarnation, Hid> _hid;
 };
 

@@ -3,8 +3,10 @@
 #include <cerrno>
 #include <map>
 #include <mutex>
+#include <optional>
 
 #include "emulator/DeviceCache.h"
+#include "emulator/LunLayout.h"
 #include "emulator/UsbDevice.h"
 #include "tests/support/linux/StandInDevices.h"
 #include "tests/support/linux/StandInLayout.h"
@@ -32,24 +34,33 @@ struct StandInKernel::State {
     std::shared_ptr<StandInDevices> devices;
     std::shared_ptr<StandInMounts> mounts = std::make_shared<StandInMounts>();
     std::mutex mutex;  // guards what follows
-    std::string seen;  // what the tree was last built from
+    std::string seen;     // what the drives looked like at the last look
+    std::optional<std::string> written;  // what the tree written then shows
     StandInLayout layout;
     std::map<std::string, LunContent> contents;  // by content key
 
     // Runs under the double's lock, before every call that reads its tree or opens a node.
+    // The tree is written again only when what it shows changed; a write to a LUN that left
+    // its partition and mount as they were only updates the statvfs figures.
     void refresh(FakeKernel& kernel)
     {
         emulator::DeviceStore& store = devices->store();
         const auto survey = store.survey();
         const std::uint64_t now = devices->clock().nowMs();
-        std::string from = std::to_string(survey->generation) + "/" + std::to_string(devices->changes()) + "/";
-        for (const auto& d : survey->devices)
-            if (d.state.plugged)
-                from += emulator::onPort(d.state, now) ? '1' : '0';
+        std::string look = std::to_string(mounts->unmounts());
+        for (const auto& d : survey->devices) {
+            if (!d.state.plugged)
+                continue;
+            const bool onPort = emulator::onPort(d.state, now);
+            look += "|" + d.config.serial + (onPort ? "+" : "-");
+            if (onPort)
+                for (std::size_t lun = 0; lun < emulator::lunSlots(d.config).size(); ++lun)
+                    look += " " + lunContentKey(d, static_cast<std::uint8_t>(lun), devices->writes(d.config.serial));
+        }
         std::lock_guard guard(mutex);
-        if (from == seen)
+        if (look == seen)
             return;
-        seen = from;
+        seen = look;
 
         // What a LUN holds is read again only when its key moved.
         std::map<std::string, LunContent> kept;
@@ -64,13 +75,34 @@ struct StandInKernel::State {
         contents = std::move(kept);
         mounts->apply(layout);
 
-        kernel.clear();
-        writeTree(kernel, layout, devices, mounts);
-        kernel.setFileSystemSize("/", systemDiskSize());
+        const std::string shows = shownBy(layout);
+        if (shows != written) {
+            written = shows;
+            kernel.clear();
+            writeTree(kernel, layout, devices, mounts);
+            kernel.setFileSystemSize("/", systemDiskSize());
+        }
         for (const auto& drive : layout.drives)
             for (const auto& lun : drive.luns)
                 if (!lun.mountPoint.empty())
                     kernel.setFileSystemSize(lun.mountPoint, StandInMounts::sizeOf(*lun.content.fat));
+    }
+
+    // Everything of the layout the tree shows.
+    static std::string shownBy(const StandInLayout& layout)
+    {
+        std::string shows;
+        for (const auto& d : layout.drives) {
+            shows += "|" + d.drive.serial + "/" + std::to_string(d.drive.plugCount) + (d.drive.hidMode ? "h" : "s") +
+                     std::to_string(d.port);
+            for (const auto& l : d.luns) {
+                shows += " " + l.name + "/" + std::to_string(l.content.sectors) + "/" + l.mountPoint;
+                if (l.content.partition)
+                    shows += "/" + std::to_string(l.content.partition->start) + "+" +
+                             std::to_string(l.content.partition->sectors);
+            }
+        }
+        return shows;
     }
 
     const LunNode* lun(const std::string& serial, std::uint8_t number)
@@ -101,7 +133,6 @@ StandInKernel::StandInKernel(emulator::DeviceStore& store, platform::Clock& cloc
             err = EINVAL;  // not a mount point
             return -1;
         }
-        state->devices->noteChange();
         err = 0;
         return 0;
     };
@@ -112,10 +143,7 @@ StandInKernel::StandInKernel(emulator::DeviceStore& store, platform::Clock& cloc
             return -1;
         }
         err = 0;
-        if (!state->mounts->unmountDevice(*device))
-            return 1;  // udisksctl: not mounted
-        state->devices->noteChange();
-        return 0;
+        return state->mounts->unmountDevice(*device) ? 0 : 1;  // udisksctl: 1 when not mounted
     };
 }
 

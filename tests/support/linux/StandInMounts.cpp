@@ -33,7 +33,14 @@ bool StandInMounts::unmountLocked(std::map<std::string, Mount>::iterator it)
 {
     _unmounted[it->first] = it->second.key;
     _mounts.erase(it);
+    ++_unmounts;
     return true;
+}
+
+std::uint64_t StandInMounts::unmounts()
+{
+    std::lock_guard guard(_mutex);
+    return _unmounts;
 }
 
 bool StandInMounts::unmountPath(const std::string& mountPoint)

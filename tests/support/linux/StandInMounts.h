@@ -24,6 +24,8 @@ public:
     bool unmountPath(const std::string& mountPoint);
     bool unmountDevice(const std::string& devicePath);
     bool mounted(const DriveIncarnation& drive, std::uint8_t lun);
+    // Moves at every unmount.
+    std::uint64_t unmounts();
 
     static std::string mountPointOf(const std::string& serial, std::uint8_t lun);
     // /proc/self/mountinfo: the system disk on / and the mounted LUNs.
@@ -43,6 +45,7 @@ private:
     std::mutex _mutex;
     std::map<std::string, Mount> _mounts;          // by mount point
     std::map<std::string, std::string> _unmounted;  // mount point -> content key it was unmounted at
+    std::uint64_t _unmounts = 0;
 };
 
 }  // namespace testsupport
