@@ -141,6 +141,29 @@ void usbSeeds(const Writer& write)
     }
 }
 
+// What the Linux backend reads from sysfs and procfs for a stand-in drive in either mode.
+void sysfsSeeds(const Writer& write)
+{
+    for (bool hidMode : {false, true}) {
+        const auto config = drive(7);
+        emulator::ControllerState state;
+        state.hidMode = hidMode;
+        Bytes seed;
+        appendPiece(seed, emulator::hidReportDescriptor(), 1024);
+        Bytes blob;
+        append(blob, emulator::deviceDescriptor(config, state));
+        append(blob, emulator::configurationDescriptor(state));
+        appendPiece(seed, blob, 1024);
+        seed.push_back(1);  // the active configuration
+        const std::string name = "1-4.2";
+        appendPiece(seed, Bytes(name.begin(), name.end()), 64);
+        const std::string mounts = "22 1 8:1 / / rw,relatime shared:1 - ext4 /dev/sda1 rw\n"
+                                   "40 22 8:17 / /media/corvane/SN-SEED\\0401-0 rw,nosuid - vfat /dev/sdb1 rw\n";
+        append(seed, Bytes(mounts.begin(), mounts.end()));
+        write("sysfs_readers", hidMode ? "hid-mode" : "storage-mode", seed);
+    }
+}
+
 void pathSeeds(const Writer& write)
 {
     const char* paths[] = {
@@ -244,6 +267,7 @@ int main(int argc, char** argv)
     hidSeeds(write);
     usbSeeds(write);
     pathSeeds(write);
+    sysfsSeeds(write);
     controllerSeeds(write);
     stateSeeds(write);
     return 0;
