@@ -7,19 +7,17 @@
 #include "emulator/DeviceConfig.h"
 #include "emulator/DeviceStore.h"
 #include "platform/Platform.h"
-#include "platform/emulated/EmulatedHost.h"
 #include "tests/support/SmallDrive.h"
+#include "tests/support/StandInBackend.h"
 #include "tests/support/TempDir.h"
 
-// A fresh state directory with the emulated host installed as the process's platform on a
-// virtual clock, removed again after the test.
+// A fresh state directory with the stand-in host (StandInBackend.h) installed as the
+// process's platform on a virtual clock, removed again after the test.
 class StandInFixture : public ::testing::Test {
 protected:
     // `administrator` false: the process is not one, so the SDK works in HID mode.
     explicit StandInFixture(bool administrator = true)
-        : _dir("standin"),
-          host(_dir.string(), std::make_unique<platform::VirtualClock>(), administrator),
-          _scoped(host)
+        : _dir("standin"), _backend(_dir.string(), administrator), host(_backend.host()), _scoped(host)
     {
     }
 
@@ -29,14 +27,15 @@ protected:
         return testsupport::SmallDrive(type, serial);
     }
 
-    emulator::DeviceStore& store() { return host.store(); }
+    emulator::DeviceStore& store() { return _backend.store(); }
     const std::string& dir() const { return _dir.path().native(); }
 
 private:
     testsupport::TempDir _dir;  // first made, last removed
+    testsupport::StandInBackend _backend;
 
 protected:
-    platform::emulated::EmulatedHost host;
+    testsupport::StandInBackend::Host& host;
 
 private:
     platform::ScopedPlatform _scoped;

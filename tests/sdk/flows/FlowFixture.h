@@ -5,10 +5,10 @@
 #include <vector>
 
 #include "emulator/Journal.h"
-#include "platform/emulated/UsbTopology.h"
 #include "sdk/device/UDV_CDevice.h"
 #include "sdk/udv.h"
 #include "tests/support/StandInFixture.h"
+#include "tests/support/StandInPaths.h"
 
 // How the SDK reaches the stand-in drives in a flow: as an administrator through
 // pass-through, or without administrator rights through the USB tree and HID reports.
@@ -25,7 +25,7 @@ inline std::string transportName(const ::testing::TestParamInfo<Transport>& info
     return "Unknown";
 }
 
-// The SDK opened on the emulated host, with helpers to plug drives in and list them.
+// The SDK opened on the stand-in host, with helpers to plug drives in and list them.
 class FlowFixture : public StandInFixture, public ::testing::WithParamInterface<Transport> {
 protected:
     FlowFixture() : StandInFixture(/*administrator=*/GetParam() == Transport::PassThrough) {}
@@ -63,11 +63,7 @@ protected:
     }
 
     // The drive letter the host gave a LUN of the drive.
-    char letter(const std::string& serial, std::size_t lun)
-    {
-        const auto letters = store().get(serial).state.letters;
-        return lun < letters.size() && !letters[lun].empty() ? letters[lun][0] : '\0';
-    }
+    char letter(const std::string& serial, std::size_t lun) { return testsupport::letterOf(serial, lun); }
 
     emulator::ControllerState state(const std::string& serial) { return store().get(serial).state; }
 
@@ -80,7 +76,7 @@ protected:
             return;
         }
         const auto config = store().get(serial).config;
-        const std::string path = platform::emulated::hidInterfacePath(config);
+        const std::string path = testsupport::hidPathOf(serial);
         device.SetHidTarget(path.c_str(), static_cast<std::uint32_t>(path.size() + 1), config.hidType);
     }
 

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "emulator/Journal.h"
+#include "platform/emulated/EmulatedHost.h"
 #include "platform/emulated/HostRights.h"
 #include "sdk/udv.h"
 #include "tests/support/StandInFixture.h"
@@ -84,6 +85,8 @@ TEST_F(HidModeTest, AStorageModeDriveIsSwitchedListedAndAnswersOverHid)
 // other system does.
 TEST(HidModeRights, TheSystemVersionDecidesWhetherMembershipCounts)
 {
+    if (testsupport::kStandInOverLinux)
+        GTEST_SKIP() << "the emulated host's system versions; the Linux host always answers version 10";
     using platform::emulated::parseOsVersion;
     struct Case {
         const char* version;  // nullptr: unreadable

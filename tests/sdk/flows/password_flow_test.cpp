@@ -167,6 +167,8 @@ TEST_P(Passwords, VolumeInUseGivesDeviceInUse)
         volumes.close(held);
         return;
     }
+    if (testsupport::kStandInOverLinux)
+        GTEST_SKIP() << "Linux keeps no one from taking a volume exclusively that others hold open without O_EXCL";
     const auto before = host.clock().nowMs();
     EXPECT_EQ(UDV_Login(drive, "pw", 2), UDV_ERR_DEVICE_IN_USE);
     EXPECT_GE(host.clock().nowMs() - before, 6000u);
@@ -184,7 +186,8 @@ TEST_P(Passwords, SetPasswordWithEraseFormatsTheSecureArea)
     EXPECT_EQ(state(serial).security, emulator::kStateOpen);
     char path[64] = {};
     EXPECT_EQ(CheckMountPath(secure, path, sizeof path), UDV_OK);
-    EXPECT_EQ(path[0], secure);
+    EXPECT_EQ(std::string(path), platform::current().drives().mountPath(secure));
+    EXPECT_NE(path[0], '\0');
 }
 
 TEST_P(Passwords, PasswordsNeverReachTheTrace)
