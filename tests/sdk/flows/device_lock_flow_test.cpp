@@ -16,8 +16,6 @@ class DeviceLockFlow : public FlowFixture {};
 
 TEST_P(DeviceLockFlow, ASecondProgramWaitsForTheOperationUnderway)
 {
-    if (testsupport::kStandInOverLinux)
-        GTEST_SKIP() << "the Linux host has no named mutexes between processes yet";
     using Operation = std::function<int(char drive)>;
     const Operation login = [](char drive) { return UDV_Login(drive, "pw", 2); };
     const Operation logout = [](char drive) { return UDV_Logout(drive, "pw", 2, 0); };
