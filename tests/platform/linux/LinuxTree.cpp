@@ -265,6 +265,7 @@ std::vector<std::shared_ptr<BlockState>> LinuxTree::drive(const DriveSpec& spec)
         _kernel.addFile(block + "/dev", devText(l.major, l.minor) + "\n");
         _kernel.addFile(block + "/size", l.medium ? "65536\n" : "0\n");
         _kernel.addLink("/sys/block/" + l.block, block);
+        _kernel.addLink("/sys/class/block/" + l.block, block);
         auto state = std::make_shared<BlockState>();
         auto open = [state](int flags, int& err) -> std::unique_ptr<FakeNode> {
             const bool exclusive = (flags & O_EXCL) != 0;
@@ -276,11 +277,8 @@ std::vector<std::shared_ptr<BlockState>> LinuxTree::drive(const DriveSpec& spec)
             return std::make_unique<BlockNode>(state, exclusive);
         };
         _kernel.addDevice("/dev/" + l.block, DeviceNode{l.major, l.minor, true}, open);
-        if (l.partition) {
-            _kernel.addFile(block + "/" + l.block + "1/dev", devText(l.major, l.minor + 1) + "\n");
-            _kernel.addFile(block + "/" + l.block + "1/partition", "1\n");
-            _kernel.addDevice("/dev/" + l.block + "1", DeviceNode{l.major, l.minor + 1, true}, open);
-        }
+        if (l.partition)
+            partition(l.block, l.major, l.minor + 1);
         states.push_back(state);
     }
 
@@ -298,6 +296,18 @@ std::vector<std::shared_ptr<BlockState>> LinuxTree::drive(const DriveSpec& spec)
         _kernel.addLink("/sys/class/hidraw/hidraw" + n, hidFolder + "/hidraw/hidraw" + n);
     }
     return states;
+}
+
+void LinuxTree::partition(const std::string& block, unsigned major, unsigned minor)
+{
+    const std::string disk = _kernel.canonical("/sys/block/" + block);
+    const std::string name = block + "1";
+    _kernel.addFile(disk + "/" + name + "/dev", devText(major, minor) + "\n");
+    _kernel.addFile(disk + "/" + name + "/partition", "1\n");
+    _kernel.addLink("/sys/class/block/" + name, disk + "/" + name);
+    _kernel.addDevice("/dev/" + name, DeviceNode{major, minor, true}, [](int, int&) {
+        return std::make_unique<FakeNode>();
+    });
 }
 
 void LinuxTree::mount(unsigned major, unsigned minor, const std::string& point, const struct statvfs& size)

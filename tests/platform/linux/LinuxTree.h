@@ -82,6 +82,8 @@ public:
     void hub(const std::string& usbName, unsigned devnum, unsigned ports);
     // A drive below its hub; returns the state of each LUN's node in LUN order.
     std::vector<std::shared_ptr<BlockState>> drive(const DriveSpec& spec);
+    // A partition <block>1 appears on a LUN's disk (its table was written), with its number.
+    void partition(const std::string& block, unsigned major, unsigned minor);
     // The usbfs node of a device and the hidraw node /dev/hidraw<n>.
     std::shared_ptr<UsbfsState> usbfs(unsigned bus, unsigned devnum);
     std::shared_ptr<HidrawState> hidraw(unsigned n);

@@ -80,10 +80,25 @@ TEST_F(LinuxDrivesTest, LettersEndAtZAndFollowWhatIsPlugged)
 
     // Unplugged: the letters go at once, though the table is kept between calls.
     kernel.removeTree(tree.usbPath("1-3"));
-    for (const auto& l : luns)
+    for (const auto& l : luns) {
         kernel.removeTree("/sys/block/" + l.block);
+        kernel.removeTree("/sys/class/block/" + l.block);
+    }
     EXPECT_EQ(drives.logicalDrives(), 0x4u);
     EXPECT_EQ(drives.driveType('D'), DriveType::NoRootDir);
+}
+
+TEST_F(LinuxDrivesTest, APartitionThatAppearsIsFoundWithItsMount)
+{
+    tree.drive(drive("1-1", 3, {{"sdb", 8, 16}}));
+    platform::DiskSpace space;
+    EXPECT_EQ(drives.diskFreeSpace('D', space), oserr::kUnrecognizedVolume);
+    // A format writes a partition table; the new partition's file system gets mounted.
+    tree.partition("sdb", 8, 17);
+    tree.mount(8, 17, "/media/corvane/CV3-0", lxtest::fileSystem(800, 700));
+    EXPECT_EQ(drives.mountPath('D'), "/media/corvane/CV3-0");
+    EXPECT_EQ(drives.diskFreeSpace('D', space), 0);
+    EXPECT_EQ(space.freeClusters, 700u);
 }
 
 TEST_F(LinuxDrivesTest, FreeSpaceAndMountPathComeFromTheMountOfTheLunOrItsPartition)
