@@ -146,35 +146,28 @@ std::string FakeKernel::resolveLocked(const std::string& path, int depth) const
     if (depth > 40)
         return {};
     const auto parts = split(path);
-    std::vector<std::string> done;
+    std::string done;  // the part resolved so far, "" for the root
     for (std::size_t i = 0; i < parts.size(); ++i) {
         if (parts[i] == "..") {
-            if (!done.empty())
-                done.pop_back();
+            done.erase(done.empty() ? 0 : done.rfind('/'));
             continue;
         }
         if (parts[i] == ".")
             continue;
-        done.push_back(parts[i]);
-        const std::string prefix = join(done);
-        auto it = _entries.find(prefix);
+        const std::size_t parent = done.size();
+        done += "/" + parts[i];
+        auto it = _entries.find(done);
         if (it != _entries.end() && it->second.kind == Entry::Kind::Link) {
             const std::string& target = it->second.content;
-            std::vector<std::string> rest;
-            if (target.empty() || target[0] != '/') {
-                rest.assign(done.begin(), done.end() - 1);
-            }
+            std::string next = (target.empty() || target[0] != '/') ? done.substr(0, parent) : std::string();
             for (const auto& p : split(target))
-                rest.push_back(p);
-            for (std::size_t j = i + 1; j < parts.size(); ++j)
-                rest.push_back(parts[j]);
-            std::string next;
-            for (const auto& p : rest)
                 next += "/" + p;
+            for (std::size_t j = i + 1; j < parts.size(); ++j)
+                next += "/" + parts[j];
             return resolveLocked(next.empty() ? "/" : next, depth + 1);
         }
     }
-    return join(done);
+    return done.empty() ? "/" : done;
 }
 
 std::string FakeKernel::canonical(const std::string& path)

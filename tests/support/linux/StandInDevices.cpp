@@ -33,6 +33,13 @@ void StandInDevices::noteWrite(const std::string& serial)
 {
     std::lock_guard guard(_mutex);
     ++_writes[serial];
+    ++_allWrites;
+}
+
+std::uint64_t StandInDevices::writes()
+{
+    std::lock_guard guard(_mutex);
+    return _allWrites;
 }
 
 std::uint64_t StandInDevices::writes(const std::string& serial)
@@ -94,8 +101,10 @@ int StandInDevices::sendReport(const DriveIncarnation& drive, std::span<const st
         changed = !emulator::Controller::readsOnly(command);
         return reply;
     });
-    if (changed)
+    if (changed) {
         ++_writes[drive.serial];
+        ++_allWrites;
+    }
     // Every open descriptor gets its own copy of each input report, without the report id.
     while (auto answer = hid.endpoint.next())
         for (const auto& queue : hid.queues)

@@ -52,6 +52,7 @@ public:
     // at the drive's file systems again when its count moved.
     void noteWrite(const std::string& serial);
     std::uint64_t writes(const std::string& serial);
+    std::uint64_t writes();  // of every drive
 
     // HID: a descriptor's input queue is registered while it is open.
     using Queue = std::shared_ptr<std::deque<HidrawReport>>;
@@ -77,6 +78,7 @@ private:
     std::mutex _mutex;
     std::set<std::tuple<DriveIncarnation, std::uint8_t>> _claims;
     std::map<std::string, std::uint64_t> _writes;
+    std::uint64_t _allWrites = 0;
     std::map<DriveIncarnation, Hid> _hid;
 };
 

@@ -1,5 +1,7 @@
 #include "tests/support/linux/StandInKernel.h"
 
+#include <algorithm>
+#include <array>
 #include <cerrno>
 #include <map>
 #include <mutex>
@@ -34,6 +36,7 @@ struct StandInKernel::State {
     std::shared_ptr<StandInDevices> devices;
     std::shared_ptr<StandInMounts> mounts = std::make_shared<StandInMounts>();
     std::mutex mutex;  // guards what follows
+    std::array<std::uint64_t, 3> lastMoved{};  // survey generation, writes, unmounts at the last look
     std::string seen;     // what the drives looked like at the last look
     std::optional<std::string> written;  // what the tree written then shows
     StandInLayout layout;
@@ -47,6 +50,18 @@ struct StandInKernel::State {
         emulator::DeviceStore& store = devices->store();
         const auto survey = store.survey();
         const std::uint64_t now = devices->clock().nowMs();
+        // Nothing moved since the last look: the same survey, no write, no unmount and no
+        // drive on its way back to its port.
+        const std::array<std::uint64_t, 3> moved{survey->generation, devices->writes(), mounts->unmounts()};
+        const bool returning = std::any_of(survey->devices.begin(), survey->devices.end(), [](const auto& d) {
+            return d.state.plugged && d.state.reenumeratingUntilMs != 0;
+        });
+        {
+            std::lock_guard guard(mutex);
+            if (!returning && moved == lastMoved)
+                return;
+            lastMoved = moved;
+        }
         std::string look = std::to_string(mounts->unmounts());
         for (const auto& d : survey->devices) {
             if (!d.state.plugged)
