@@ -122,7 +122,9 @@ void sendClientMessage(const Connection& c, xcb_window_t to, xcb_window_t about,
     event.data.data32[0] = data0;
     event.data.data32[1] = data1;
     xcb_send_event(c.get(), 0, to, mask, reinterpret_cast<const char*>(&event));
-    xcb_flush(c.get());
+    // A round trip before the connection closes: a server may drop the requests of a client
+    // that is gone before it has read them.
+    std::free(xcb_get_input_focus_reply(c.get(), xcb_get_input_focus(c.get()), nullptr));
 }
 
 }  // namespace

@@ -2,6 +2,9 @@
 // is unmounted first and handed to mkfs.ntfs.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -11,11 +14,35 @@
 
 namespace {
 
+// Gives the drive's first LUN a partition table with one FAT partition of 4 MiB at sector
+// 2048, made by mkfs.fat, as a formatted drive carries it.
+void formatFirstLun(emulator::DeviceStore& store, const std::string& serial, const std::string& scratch)
+{
+    const std::string file = scratch + "/fat.img";
+    ASSERT_EQ(std::system(("mkfs.fat -C " + file + " 4096 >/dev/null").c_str()), 0);
+    std::ifstream in(file, std::ios::binary);
+    const std::vector<std::uint8_t> fat(std::istreambuf_iterator<char>(in), {});
+    std::vector<std::uint8_t> mbr(512, 0);
+    std::uint8_t* entry = &mbr[446];
+    entry[4] = 0x0C;                                  // FAT32 with LBA
+    entry[8] = 0x00, entry[9] = 0x08;                 // first sector 2048
+    entry[12] = 0x00, entry[13] = 0x20;               // 8192 sectors
+    mbr[510] = 0x55, mbr[511] = 0xAA;
+    const auto plugCount = store.get(serial).state.plugCount;
+    const auto read = store.withLunBytes(serial, plugCount, 0, emulator::VolumeClaim::Forced,
+                                         [&](emulator::LunBytes& lun) {
+                                             ASSERT_TRUE(lun.write(0, mbr));
+                                             ASSERT_TRUE(lun.write(2048 * 512, fat));
+                                         });
+    ASSERT_EQ(read, emulator::LunRead::Ok);
+}
+
 TEST(LinuxNtfsFormat, FormatsTheMountedPartitionOfTheLetter)
 {
     const testsupport::TempDir dir("linux-format");
     testsupport::LinuxStandIn standIn(dir.string(), /*administrator=*/true);
     standIn.store().create(testsupport::SmallDrive(7, "SNFMT1"), true);
+    formatFirstLun(standIn.store(), "SNFMT1", dir.string());
     auto& host = standIn.host();
     auto& kernel = standIn.standIn().kernel();
 
