@@ -213,12 +213,12 @@ void LinuxTree::hub(const std::string& usbName, unsigned devnum, unsigned ports)
     _paths.emplace_back(usbName, path);
 }
 
-Bytes LinuxTree::descriptors(const DriveSpec& spec)
+Bytes LinuxTree::descriptors(const MadeUpDrive& made)
 {
     Bytes d{18, 1, 0x00, 0x02, 0, 0, 0, 64, 0x7A, 0x3C,
-            static_cast<std::uint8_t>(spec.productId), static_cast<std::uint8_t>(spec.productId >> 8),
+            static_cast<std::uint8_t>(made.productId), static_cast<std::uint8_t>(made.productId >> 8),
             0x00, 0x01, 1, 2, 3, 1};
-    const bool hid = spec.hidraw >= 0;
+    const bool hid = made.hidraw >= 0;
     const std::uint8_t total = hid ? 55 : 32;
     const Bytes config{9, 2, total, 0, static_cast<std::uint8_t>(hid ? 2 : 1), 1, 0, 0x80, 50};
     const Bytes storage{9, 4, 0, 0, 2, 8, 6, 0x50, 0, 7, 5, 0x81, 2, 0, 2, 0, 7, 5, 0x02, 2, 0, 2, 0};
@@ -230,32 +230,32 @@ Bytes LinuxTree::descriptors(const DriveSpec& spec)
     return d;
 }
 
-std::vector<std::shared_ptr<BlockState>> LinuxTree::drive(const DriveSpec& spec)
+std::vector<std::shared_ptr<BlockState>> LinuxTree::drive(const MadeUpDrive& made)
 {
-    const auto dot = spec.usbName.rfind('.');
-    const std::string bus = spec.usbName.substr(0, spec.usbName.find('-'));
-    const std::string parent = dot == std::string::npos ? "usb" + bus : spec.usbName.substr(0, dot);
-    const std::string path = usbPath(parent) + "/" + spec.usbName;
+    const auto dot = made.usbName.rfind('.');
+    const std::string bus = made.usbName.substr(0, made.usbName.find('-'));
+    const std::string parent = dot == std::string::npos ? "usb" + bus : made.usbName.substr(0, dot);
+    const std::string path = usbPath(parent) + "/" + made.usbName;
     _kernel.addFile(path + "/idVendor", hex4(kVendor) + "\n");
-    _kernel.addFile(path + "/idProduct", hex4(spec.productId) + "\n");
+    _kernel.addFile(path + "/idProduct", hex4(made.productId) + "\n");
     _kernel.addFile(path + "/bcdDevice", "0100\n");
     _kernel.addFile(path + "/busnum", bus + "\n");
-    _kernel.addFile(path + "/devnum", std::to_string(spec.devnum) + "\n");
+    _kernel.addFile(path + "/devnum", std::to_string(made.devnum) + "\n");
     _kernel.addFile(path + "/bDeviceClass", "00\n");
     _kernel.addFile(path + "/bConfigurationValue", "1\n");
-    _kernel.addFile(path + "/serial", spec.serial + "\n");
-    const Bytes blob = descriptors(spec);
+    _kernel.addFile(path + "/serial", made.serial + "\n");
+    const Bytes blob = descriptors(made);
     _kernel.addFile(path + "/descriptors", std::string(blob.begin(), blob.end()));
-    _kernel.addLink("/sys/bus/usb/devices/" + spec.usbName, path);
-    _paths.emplace_back(spec.usbName, path);
+    _kernel.addLink("/sys/bus/usb/devices/" + made.usbName, path);
+    _paths.emplace_back(made.usbName, path);
 
-    const std::string storage = path + "/" + spec.usbName + ":1.0";
+    const std::string storage = path + "/" + made.usbName + ":1.0";
     _kernel.addFile(storage + "/bInterfaceClass", "08\n");
     _kernel.addFile(storage + "/bInterfaceNumber", "00\n");
     std::vector<std::shared_ptr<BlockState>> states;
-    for (std::size_t lun = 0; lun < spec.luns.size(); ++lun) {
-        const LunSpec& l = spec.luns[lun];
-        const std::string h = std::to_string(spec.host);
+    for (std::size_t lun = 0; lun < made.luns.size(); ++lun) {
+        const MadeUpLun& l = made.luns[lun];
+        const std::string h = std::to_string(made.host);
         const std::string scsi = storage + "/host" + h + "/target" + h + ":0:0/" + h + ":0:0:" + std::to_string(lun);
         _kernel.addFile(scsi + "/type", l.cdrom ? "5\n" : "0\n");
         _kernel.addFile(scsi + "/vendor", "Corvane \n");
@@ -282,16 +282,16 @@ std::vector<std::shared_ptr<BlockState>> LinuxTree::drive(const DriveSpec& spec)
         states.push_back(state);
     }
 
-    if (spec.hidraw >= 0) {
-        const std::string n = std::to_string(spec.hidraw);
-        const std::string hidInterface = path + "/" + spec.usbName + ":1.1";
+    if (made.hidraw >= 0) {
+        const std::string n = std::to_string(made.hidraw);
+        const std::string hidInterface = path + "/" + made.usbName + ":1.1";
         _kernel.addFile(hidInterface + "/bInterfaceClass", "03\n");
         _kernel.addFile(hidInterface + "/bInterfaceNumber", "01\n");
         char folder[32];
-        std::snprintf(folder, sizeof folder, "0003:3C7A:%04X.%04X", spec.productId, spec.hidraw + 1);
+        std::snprintf(folder, sizeof folder, "0003:3C7A:%04X.%04X", made.productId, made.hidraw + 1);
         const std::string hidFolder = hidInterface + "/" + folder;
         _kernel.addFile(hidFolder + "/report_descriptor",
-                        std::string(spec.reportDescriptor.begin(), spec.reportDescriptor.end()));
+                        std::string(made.reportDescriptor.begin(), made.reportDescriptor.end()));
         _kernel.addFile(hidFolder + "/hidraw/hidraw" + n + "/dev", "240:" + n + "\n");
         _kernel.addLink("/sys/class/hidraw/hidraw" + n, hidFolder + "/hidraw/hidraw" + n);
     }

@@ -49,7 +49,7 @@ struct HidrawState {
     std::int16_t product = static_cast<std::int16_t>(0xE001);
 };
 
-struct LunSpec {
+struct MadeUpLun {
     std::string block;       // "sdb", "sr0"
     unsigned major = 8, minor = 16;
     bool cdrom = false;
@@ -57,13 +57,13 @@ struct LunSpec {
     bool medium = true;      // size 0 without
 };
 
-struct DriveSpec {
+struct MadeUpDrive {
     std::string usbName = "1-1";  // its place: bus 1, port 1
     unsigned devnum = 2;
     unsigned host = 2;            // SCSI host number
     std::string serial = "CV00000001";
     unsigned productId = 0x1001;
-    std::vector<LunSpec> luns;
+    std::vector<MadeUpLun> luns;
     int hidraw = -1;              // a HID interface with hidraw<N> when >= 0
     Bytes reportDescriptor;       // its report descriptor
 };
@@ -81,7 +81,7 @@ public:
     // A hub below its parent (usbName "1-1" or "1-1.3"), with `ports` ports.
     void hub(const std::string& usbName, unsigned devnum, unsigned ports);
     // A drive below its hub; returns the state of each LUN's node in LUN order.
-    std::vector<std::shared_ptr<BlockState>> drive(const DriveSpec& spec);
+    std::vector<std::shared_ptr<BlockState>> drive(const MadeUpDrive& made);
     // A partition <block>1 appears on a LUN's disk (its table was written), with its number.
     void partition(const std::string& block, unsigned major, unsigned minor);
     // The usbfs node of a device and the hidraw node /dev/hidraw<n>.
@@ -96,7 +96,7 @@ public:
     std::string usbPath(const std::string& usbName) const;
     // The descriptors blob of a drive: device descriptor, one configuration with the mass-storage
     // interface (two bulk endpoints) and, with a HID interface, its two interrupt endpoints.
-    static Bytes descriptors(const DriveSpec& spec);
+    static Bytes descriptors(const MadeUpDrive& made);
 
 private:
     void writeMounts();

@@ -10,7 +10,7 @@ namespace {
 
 using namespace platform::linuxhost;
 using platform::DriveType;
-using lxtest::DriveSpec;
+using lxtest::MadeUpDrive;
 namespace oserr = platform::oserr;
 
 class LinuxDrivesTest : public ::testing::Test {
@@ -21,14 +21,14 @@ protected:
         tree.rootHub(1, "0000:00:14.0", 8);
         tree.rootHub(2, "0000:00:14.1", 4);
     }
-    DriveSpec drive(const std::string& usbName, unsigned host, std::vector<lxtest::LunSpec> luns)
+    MadeUpDrive drive(const std::string& usbName, unsigned host, std::vector<lxtest::MadeUpLun> luns)
     {
-        DriveSpec spec;
-        spec.usbName = usbName;
-        spec.host = host;
-        spec.serial = "CV" + std::to_string(host);
-        spec.luns = std::move(luns);
-        return spec;
+        MadeUpDrive made;
+        made.usbName = usbName;
+        made.host = host;
+        made.serial = "CV" + std::to_string(host);
+        made.luns = std::move(luns);
+        return made;
     }
     std::string blockOf(char letter)
     {
@@ -71,7 +71,7 @@ TEST_F(LinuxDrivesTest, LettersFollowBusPortPathAndLunAfterTheSystemDisk)
 
 TEST_F(LinuxDrivesTest, LettersEndAtZAndFollowWhatIsPlugged)
 {
-    std::vector<lxtest::LunSpec> luns;
+    std::vector<lxtest::MadeUpLun> luns;
     for (unsigned i = 0; i < 25; ++i)
         luns.push_back({"sd" + std::string(1, static_cast<char>('b' + i)), 8, 16 * (i + 1)});
     tree.drive(drive("1-3", 3, luns));

@@ -82,15 +82,15 @@ protected:
     void SetUp() override
     {
         tree.rootHub(1, "0000:00:14.0", 8);
-        lxtest::DriveSpec spec;
-        spec.usbName = "1-2";
-        spec.devnum = 5;
-        spec.serial = "CV00000042";
-        spec.productId = 0xE001;
-        spec.hidraw = 1;
-        spec.reportDescriptor = kVendorReports;
-        spec.luns = {{"sdb", 8, 16}};
-        tree.drive(spec);
+        lxtest::MadeUpDrive made;
+        made.usbName = "1-2";
+        made.devnum = 5;
+        made.serial = "CV00000042";
+        made.productId = 0xE001;
+        made.hidraw = 1;
+        made.reportDescriptor = kVendorReports;
+        made.luns = {{"sdb", 8, 16}};
+        tree.drive(made);
         node = tree.hidraw(1);
         usb = tree.usbfs(1, 5);
         const auto collections = hidCollections(kernel);

@@ -41,12 +41,12 @@ protected:
 
 TEST_F(LinuxInterfacesTest, StoragePathsGiveSerialAndLunBackToTheSdk)
 {
-    lxtest::DriveSpec a;
+    lxtest::MadeUpDrive a;
     a.usbName = "1-2";
     a.serial = "CV0A 7";  // a blank becomes '_'
     a.luns = {{"sr0", 11, 0, true}, {"sdb", 8, 16}, {"sdc", 8, 32}};
     tree->drive(a);
-    lxtest::DriveSpec b;
+    lxtest::MadeUpDrive b;
     b.usbName = "1-1";
     b.host = 3;
     b.serial = "CV0B";
@@ -82,12 +82,12 @@ TEST_F(LinuxInterfacesTest, StoragePathsGiveSerialAndLunBackToTheSdk)
 
 TEST_F(LinuxInterfacesTest, VolumeMatchingFindsTheLettersOfEachLun)
 {
-    lxtest::DriveSpec a;
+    lxtest::MadeUpDrive a;
     a.usbName = "1-3";
     a.serial = "CV00000042";
     a.luns = {{"sr0", 11, 0, true}, {"sdb", 8, 16, false, true}};
     tree->drive(a);
-    lxtest::DriveSpec other;
+    lxtest::MadeUpDrive other;
     other.usbName = "1-1";
     other.host = 3;
     other.serial = "CV00000007";
@@ -107,7 +107,7 @@ TEST_F(LinuxInterfacesTest, VolumeMatchingFindsTheLettersOfEachLun)
 
 TEST_F(LinuxInterfacesTest, HidAndHostControllerInterfaces)
 {
-    lxtest::DriveSpec a;
+    lxtest::MadeUpDrive a;
     a.usbName = "1-4";
     a.serial = "CV00000042";
     a.productId = 0xE001;

@@ -63,10 +63,10 @@ TEST(Sysfs, UsbDeviceAboveANodeIsTheNearestFolderWithIdsAndBus)
     tree.systemDisk();
     tree.rootHub(1, "0000:00:14.0", 8);
     tree.hub("1-1", 3, 4);
-    lxtest::DriveSpec spec;
-    spec.usbName = "1-1.2";
-    spec.luns = {{"sdb", 8, 16}};
-    tree.drive(spec);
+    lxtest::MadeUpDrive made;
+    made.usbName = "1-1.2";
+    made.luns = {{"sdb", 8, 16}};
+    tree.drive(made);
     const std::string block = kernel.canonical("/sys/block/sdb");
     EXPECT_EQ(usbDeviceAbove(kernel, block), tree.usbPath("1-1.2"));
     EXPECT_TRUE(belowUsbInterface(kernel, block, 0x08));
@@ -78,9 +78,9 @@ TEST(Sysfs, UsbDeviceAboveANodeIsTheNearestFolderWithIdsAndBus)
 
 TEST(Sysfs, DescriptorsBlobSplitsIntoDeviceConfigurationAndEndpoints)
 {
-    lxtest::DriveSpec spec;
-    spec.hidraw = 0;
-    const lxtest::Bytes blob = lxtest::LinuxTree::descriptors(spec);
+    lxtest::MadeUpDrive made;
+    made.hidraw = 0;
+    const lxtest::Bytes blob = lxtest::LinuxTree::descriptors(made);
     const auto split = splitDescriptors(std::string(blob.begin(), blob.end()), 1);
     ASSERT_TRUE(split);
     EXPECT_EQ(split->device[0], 18);

@@ -26,11 +26,11 @@ protected:
         tree.rootHub(2, "0000:00:14.1", 4);
         tree.rootHub(1, "0000:00:14.0", 8);
         tree.hub("1-1", 2, 4);
-        spec.usbName = "1-1.3";
-        spec.devnum = 7;
-        spec.hidraw = 0;
-        spec.luns = {{"sdb", 8, 16}};
-        tree.drive(spec);
+        made.usbName = "1-1.3";
+        made.devnum = 7;
+        made.hidraw = 0;
+        made.luns = {{"sdb", 8, 16}};
+        tree.drive(made);
         usb = tree.usbfs(1, 7);
     }
     void TearDown() override { EXPECT_EQ(kernel.openDescriptors(), 0u); }
@@ -77,7 +77,7 @@ protected:
     testsupport::FakeKernel kernel;
     lxtest::LinuxTree tree{kernel};
     LinuxUsbHubs hubs{kernel};
-    lxtest::DriveSpec spec;
+    lxtest::MadeUpDrive made;
     std::shared_ptr<lxtest::UsbfsState> usb;
     std::vector<platform::OsHandle> opened;
     int lastError = 0;
@@ -144,7 +144,7 @@ TEST_F(LinuxUsbHubsTest, DescriptorsComeFromSysfsAndStringsFromTheDevice)
     const auto hub = open("\\\\.\\" + hubName("1-1"));
     ASSERT_NE(hub, platform::kInvalidHandle);
     const HubPort at{hubs, hub, 3};
-    const Bytes blob = lxtest::LinuxTree::descriptors(spec);
+    const Bytes blob = lxtest::LinuxTree::descriptors(made);
 
     const auto device = GetDeviceDescriptor(at);
     ASSERT_TRUE(device);

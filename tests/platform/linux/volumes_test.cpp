@@ -28,9 +28,9 @@ protected:
     {
         tree.systemDisk();
         tree.rootHub(1, "0000:00:14.0", 8);
-        lxtest::DriveSpec spec;
-        spec.luns = {{"sr0", 11, 0, true}, {"sdb", 8, 16, false, true}};
-        auto states = tree.drive(spec);
+        lxtest::MadeUpDrive made;
+        made.luns = {{"sr0", 11, 0, true}, {"sdb", 8, 16, false, true}};
+        auto states = tree.drive(made);
         cdrom = states[0];
         disk = states[1];
     }
